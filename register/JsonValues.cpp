@@ -1,0 +1,111 @@
+#include "JsonValues.h"
+
+#include <openssl/sha.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "DateTime.h"
+
+nlohmann::json FloatToJson(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  if (value == 0) return 0;
+  // Round to 15 significant digits; the shortest text of the rounded double
+  // is then the framework's text.
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15g", value);
+  const double rounded = std::strtod(buf, nullptr);
+  if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15) return static_cast<int64_t>(rounded);
+  return rounded;
+}
+
+int64_t JsonToInt64(const nlohmann::json& v) {
+  if (v.is_number_integer()) return v.get<int64_t>();
+  if (v.is_number_float()) return static_cast<int64_t>(v.get<double>());
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_string()) return std::strtoll(v.get_ref<const std::string&>().c_str(), nullptr, 10);
+  return 0;
+}
+
+double JsonToDouble(const nlohmann::json& v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (s == "NaN") return NAN;
+    if (s == "Infinity") return INFINITY;
+    if (s == "-Infinity") return -INFINITY;
+    return std::strtod(s.c_str(), nullptr);
+  }
+  return 0;
+}
+
+bool JsonToBool(const nlohmann::json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_number()) return v.get<double>() != 0;
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    return SameTextAscii(s, "true") || SameTextAscii(s, "yes") || (!s.empty() && std::strtod(s.c_str(), nullptr) != 0);
+  }
+  return false;
+}
+
+std::string JsonToText(const nlohmann::json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return "";
+  return v.dump();
+}
+
+nlohmann::json FieldToJson(ColumnType type, const FieldRef& field) {
+  return std::visit(
+      [type](auto* p) -> nlohmann::json {
+        using T = std::remove_pointer_t<decltype(p)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          return *p;
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return *p;
+        } else if constexpr (std::is_same_v<T, double>) {
+          if (type == ColumnType::DateTime) return DateTimeToIso8601(*p);
+          return FloatToJson(*p);
+        } else {
+          return static_cast<int64_t>(*p);
+        }
+      },
+      field);
+}
+
+void FieldFromJson(ColumnType type, const FieldRef& field, const nlohmann::json& value) {
+  std::visit(
+      [type, &value](auto* p) {
+        using T = std::remove_pointer_t<decltype(p)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          *p = JsonToText(value);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          *p = JsonToBool(value);
+        } else if constexpr (std::is_same_v<T, double>) {
+          if (type == ColumnType::DateTime) {
+            // Unreadable or null dates read as the zero date.
+            *p = value.is_string() ? Iso8601ToDateTime(value.get_ref<const std::string&>()).value_or(0.0) : 0.0;
+          } else {
+            *p = JsonToDouble(value);
+          }
+        } else {
+          *p = static_cast<T>(JsonToInt64(value));
+        }
+      },
+      field);
+}
+
+std::string Sha256Hex(const std::string& data) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(64);
+  for (unsigned char b : digest) {
+    out.push_back(hex[b >> 4]);
+    out.push_back(hex[b & 15]);
+  }
+  return out;
+}

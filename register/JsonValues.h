@@ -1,0 +1,25 @@
+#pragma once
+// JSON forms of column values, as the framework writes and reads them.
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Model.h"
+
+nlohmann::json FieldToJson(ColumnType type, const FieldRef& field);
+void FieldFromJson(ColumnType type, const FieldRef& field, const nlohmann::json& value);
+
+// A float as the framework sends it: at most 15 significant digits, NaN and
+// infinities as the strings "NaN", "Infinity", "-Infinity".
+nlohmann::json FloatToJson(double value);
+// Number, numeric text or null (0) to a number.
+int64_t JsonToInt64(const nlohmann::json& value);
+double JsonToDouble(const nlohmann::json& value);
+// true/false, any number (non-zero is true) or the texts TRUE/YES/1.
+bool JsonToBool(const nlohmann::json& value);
+// Text of a cell: strings as they are, numbers in JSON form, null as "".
+std::string JsonToText(const nlohmann::json& value);
+
+std::string Sha256Hex(const std::string& data);

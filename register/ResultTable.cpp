@@ -1,0 +1,137 @@
+#include "ResultTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "JsonValues.h"
+
+namespace {
+
+std::optional<std::string> CellText(const nlohmann::json& v) {
+  if (v.is_null()) return std::nullopt;
+  return JsonToText(v);
+}
+
+}  // namespace
+
+ResultTable::ResultTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::optional<std::string>>> rows)
+    : FieldNames_(std::move(fieldNames)), Rows_(std::move(rows)), FieldTypes_(FieldNames_.size()) {}
+
+std::unique_ptr<ResultTable> ResultTable::Parse(std::string_view text) {
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded()) return nullptr;
+  std::vector<std::string> names;
+  std::vector<std::vector<std::optional<std::string>>> rows;
+  if (doc.is_object()) {
+    // Non-expanded layout; "FieldCount":0 is the empty statement result.
+    const nlohmann::json* count = nullptr;
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (SameTextAscii(it.key(), "fieldCount")) count = &it.value();
+    if (count == nullptr || !count->is_number_integer()) return nullptr;
+    const int fieldCount = count->get<int>();
+    auto values = doc.find("values");
+    if (fieldCount == 0) return std::make_unique<ResultTable>();
+    if (values == doc.end() || !values->is_array() || fieldCount < 0) return nullptr;
+    const auto& arr = *values;
+    if (arr.size() < static_cast<size_t>(fieldCount) || arr.size() % fieldCount != 0) return nullptr;
+    for (int i = 0; i < fieldCount; ++i) {
+      if (!arr[i].is_string()) return nullptr;
+      names.push_back(arr[i].get<std::string>());
+    }
+    for (size_t start = fieldCount; start < arr.size(); start += fieldCount) {
+      std::vector<std::optional<std::string>> row;
+      for (int i = 0; i < fieldCount; ++i) row.push_back(CellText(arr[start + i]));
+      rows.push_back(std::move(row));
+    }
+  } else if (doc.is_array()) {
+    // Expanded layout: names from the first object.
+    if (!doc.empty()) {
+      if (!doc[0].is_object()) return nullptr;
+      for (auto it = doc[0].begin(); it != doc[0].end(); ++it) names.push_back(it.key());
+    }
+    for (const auto& object : doc) {
+      if (!object.is_object()) return nullptr;
+      std::vector<std::optional<std::string>> row;
+      for (const auto& name : names) {
+        auto cell = object.find(name);
+        row.push_back(cell == object.end() ? std::nullopt : CellText(*cell));
+      }
+      rows.push_back(std::move(row));
+    }
+  } else {
+    return nullptr;
+  }
+  return std::make_unique<ResultTable>(std::move(names), std::move(rows));
+}
+
+int ResultTable::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < FieldNames_.size(); ++i)
+    if (SameTextAscii(FieldNames_[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+int ResultTable::FieldIndexID() const {
+  for (size_t i = 0; i < FieldNames_.size(); ++i)
+    if (SameTextAscii(FieldNames_[i], "ID") || SameTextAscii(FieldNames_[i], "RowID")) return static_cast<int>(i);
+  return -1;
+}
+
+const char* ResultTable::Get(int row, int field) const {
+  if (row == 0 && field >= 0 && field < FieldCount()) return FieldNames_[field].c_str();
+  if (row < 1 || row > RowCount() || field < 0 || field >= FieldCount()) return nullptr;
+  const auto& cell = Rows_[row - 1][field];
+  return cell ? cell->c_str() : nullptr;
+}
+
+std::string ResultTable::GetString(int row, int field) const {
+  const char* p = Get(row, field);
+  return p ? std::string(p) : std::string();
+}
+
+std::string ResultTable::GetString(int row, std::string_view fieldName) const {
+  return GetString(row, FieldIndex(fieldName));
+}
+
+int ResultTable::RowFromID(TID id) const {
+  const int field = FieldIndexID();
+  if (field < 0) return -1;
+  for (int row = 1; row <= RowCount(); ++row) {
+    const char* p = Get(row, field);
+    if (p && std::strtoll(p, nullptr, 10) == id) return row;
+  }
+  return -1;
+}
+
+void ResultTable::SetFieldType(int field, ColumnType type) {
+  if (field < 0 || field >= FieldCount()) return;
+  FieldTypes_.resize(FieldNames_.size());
+  FieldTypes_[field] = type;
+}
+
+void ResultTable::SetFieldType(std::string_view fieldName, ColumnType type) { SetFieldType(FieldIndex(fieldName), type); }
+
+std::optional<ColumnType> ResultTable::FieldType(int field) const {
+  if (field < 0 || field >= static_cast<int>(FieldTypes_.size())) return std::nullopt;
+  return FieldTypes_[field];
+}
+
+void ResultTable::SortFields(int field, bool ascending) {
+  if (field < 0 || field >= FieldCount()) return;
+  const auto type = FieldType(field);
+  const bool numeric = type && (*type == ColumnType::Integer || *type == ColumnType::Float ||
+                                *type == ColumnType::Boolean || *type == ColumnType::Enumeration ||
+                                *type == ColumnType::Reference || *type == ColumnType::ModTime ||
+                                *type == ColumnType::CreateTime);
+  std::stable_sort(Rows_.begin(), Rows_.end(), [&](const auto& a, const auto& b) {
+    const auto& x = a[field];
+    const auto& y = b[field];
+    if (!x || !y) return ascending ? (!x && y) : (x && !y);
+    if (numeric) {
+      const double dx = std::strtod(x->c_str(), nullptr), dy = std::strtod(y->c_str(), nullptr);
+      return ascending ? dx < dy : dy < dx;
+    }
+    return ascending ? *x < *y : *y < *x;
+  });
+}

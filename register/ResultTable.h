@@ -1,0 +1,52 @@
+#pragma once
+// The framework's result table: named columns and rows of cell texts, parsed
+// from either list layout the server may send.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Model.h"
+
+class ResultTable {
+ public:
+  // Parses the expanded ([{...},...]) or the non-expanded
+  // ({"fieldCount":N,"values":[...],"rowCount":M}) layout; nullptr when the
+  // text is neither.
+  static std::unique_ptr<ResultTable> Parse(std::string_view json);
+
+  ResultTable() = default;
+  ResultTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::optional<std::string>>> rows);
+
+  int RowCount() const { return static_cast<int>(Rows_.size()); }
+  int FieldCount() const { return static_cast<int>(FieldNames_.size()); }
+  const std::string& FieldName(int field) const { return FieldNames_.at(field); }
+  // Column index by case-insensitive name, -1 when absent.
+  int FieldIndex(std::string_view name) const;
+  // Index of the ID column ("ID" or "RowID" in any case), -1 when absent.
+  int FieldIndexID() const;
+
+  // Rows count from 1, as in the framework (row 0 holds the names).
+  // nullptr for a NULL cell or a position outside the table.
+  const char* Get(int row, int field) const;
+  std::string GetString(int row, int field) const;
+  std::string GetString(int row, std::string_view fieldName) const;
+
+  // Row (from 1) whose ID column holds id; -1 when none.
+  int RowFromID(TID id) const;
+
+  // The type a column is to be sorted and shown by; set by the grid binding.
+  void SetFieldType(int field, ColumnType type);
+  void SetFieldType(std::string_view fieldName, ColumnType type);
+  std::optional<ColumnType> FieldType(int field) const;
+
+  // Sorts the data rows by one column, by its field type (numbers numerically).
+  void SortFields(int field, bool ascending);
+
+ private:
+  std::vector<std::string> FieldNames_;
+  std::vector<std::vector<std::optional<std::string>>> Rows_;
+  std::vector<std::optional<ColumnType>> FieldTypes_;
+};

@@ -1,0 +1,1 @@
+add_register_test(model_tests SOURCES model_tests.cpp LIBS register)
