@@ -1,0 +1,107 @@
+// Reading and writing config.xml, the connection settings of the client.
+
+#include <pugixml.hpp>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+#include "Session.h"
+
+namespace {
+
+pugi::xml_node FindChild(pugi::xml_node parent, std::string_view name) {
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element && SameTextAscii(child.name(), name)) return child;
+  return {};
+}
+
+// The run time's StrToInt: decimal (or $hex) text of a 32-bit signed integer.
+std::optional<int32_t> TryStrToInt(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long long value = text[0] == '$' ? std::strtoll(begin + 1, &end, 16) : std::strtoll(begin, &end, 10);
+  if (*end != '\0' || end == begin || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+    return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+// Reads the three settings; false when the file or one setting is unusable.
+// A root without a connection element is not a failure: nothing changes.
+bool ReadConfig() {
+  pugi::xml_document doc;
+  if (!doc.load_file(ConfigFileName)) return false;
+  const pugi::xml_node root = doc.document_element();
+  if (!root) return false;
+  const pugi::xml_node connection = FindChild(root, "connection");
+  if (!connection) return true;
+
+  const pugi::xml_node ip = FindChild(connection, "ip");
+  if (!ip) return false;
+  ServerAddress = ip.text().get();
+  const pugi::xml_node port = FindChild(connection, "port");
+  if (!port) return false;
+  ServerPort = port.text().get();
+  const pugi::xml_node mo = FindChild(connection, "mo_id");
+  if (!mo) return false;
+  const std::optional<int32_t> id = TryStrToInt(mo.text().get());
+  if (!id) return false;
+  CurrentMO = *id;
+  return true;
+}
+
+// Text content escaped for XML. Line breaks and other control characters
+// become character references so that they survive the reader's line-end
+// normalisation.
+std::string EscapeXml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default:
+        if (u < 0x20 && c != '\t')
+          out += "&#" + std::to_string(u) + ";";
+        else
+          out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void LoadConfig() {
+  std::error_code ec;
+  if (!std::filesystem::exists(ConfigFileName, ec)) {
+    SetDefaultConnection();
+    return;
+  }
+  if (!ReadConfig()) SetDefaultConnection();
+}
+
+bool SaveConfig() {
+  std::string xml;
+  xml += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+  xml += "<config>\r\n";
+  xml += "\t<connection>\r\n";
+  xml += "\t\t<ip>" + EscapeXml(ServerAddress) + "</ip>\r\n";
+  xml += "\t\t<port>" + EscapeXml(ServerPort) + "</port>\r\n";
+  xml += "\t\t<mo_id>" + std::to_string(CurrentMO) + "</mo_id>\r\n";
+  xml += "\t</connection>\r\n";
+  xml += "</config>\r\n";
+  std::ofstream file(ConfigFileName, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  file.write(xml.data(), static_cast<std::streamsize>(xml.size()));
+  file.close();
+  return static_cast<bool>(file);
+}
