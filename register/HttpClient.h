@@ -36,7 +36,7 @@ class TSQLRestBatch {
   TSQLHttpClient* Client_;
   const TableDescriptor* Table_;
   int AutomaticTransactionPerRow_;
-  std::vector<nlohmann::json> Commands_;  // each a [verb, operand] pair
+  std::vector<std::string> Commands_;  // each the JSON text "verb",operand
 };
 
 class TSQLHttpClient {
@@ -66,6 +66,10 @@ class TSQLHttpClient {
   int SessionTimeoutMinutes() const;
   // The heartbeat interval the client uses, in seconds.
   int HeartbeatSeconds() const;
+  // Replaces the interval derived from the session time-out (0 restores it),
+  // so that a test can watch a heartbeat arrive within seconds. Takes effect
+  // at the next sign-in.
+  void SetHeartbeatSecondsForTest(int seconds);
 
   // One SELECT as the body of GET root; nullptr on any failure.
   std::unique_ptr<ResultTable> ExecuteList(const std::string& sql);
@@ -113,10 +117,17 @@ class TSQLHttpClient {
  private:
   struct Impl;
   Response RequestLocked(const std::string& method, const std::string& url, const std::string& body, bool sign);
+  // Sends one request, signing it at send time; touches no error state.
+  Response Transfer(const std::string& method, const std::string& url, const std::string& body, bool sign);
+  // Records an answer whose status looked fine but whose content was not usable.
+  void FailAnswer(const Response& response, const std::string& text);
   void SessionCloseLocked();
   void StartHeartbeat();
+  // Must be called without Mutex_ held: the heartbeat thread may be waiting for it.
   void StopHeartbeat();
-  std::string SignUrl(const std::string& url);
+  void HeartbeatLoop(uint32_t sessionID, int seconds);
+  void StampTimes(TSQLRecord& record, bool created);
+  friend class TSQLRestBatch;
 
   const TSQLModel* Model_;
   std::unique_ptr<Impl> Impl_;
@@ -128,6 +139,7 @@ class TSQLHttpClient {
   uint32_t SessionKey_ = 0;
   std::string SessionUser_;
   int SessionTimeout_ = 0;
+  int HeartbeatOverride_ = 0;
   double ServerOffsetDays_ = 0;
   int LastErrorCode_ = 0;
   std::string LastErrorMessage_;
