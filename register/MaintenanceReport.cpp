@@ -1,0 +1,12 @@
+#include "MaintenanceReport.h"
+
+namespace {
+TMaintenanceReport CurrentReport;
+}
+
+TMaintenanceReport& MaintenanceReport() { return CurrentReport; }
+
+void ResetMaintenanceReport(const std::string& task) {
+  CurrentReport = TMaintenanceReport{};
+  CurrentReport.Task = task;
+}
