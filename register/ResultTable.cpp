@@ -9,9 +9,14 @@
 
 namespace {
 
-std::optional<std::string> CellText(const nlohmann::json& v) {
+// Parsed with ordered_json: the expanded layout gives the column order only
+// by the key order of its first object, which a sorted object would lose.
+using OrderedJson = nlohmann::ordered_json;
+
+std::optional<std::string> CellText(const OrderedJson& v) {
   if (v.is_null()) return std::nullopt;
-  return JsonToText(v);
+  if (v.is_string()) return v.get<std::string>();
+  return v.dump();
 }
 
 }  // namespace
@@ -20,13 +25,13 @@ ResultTable::ResultTable(std::vector<std::string> fieldNames, std::vector<std::v
     : FieldNames_(std::move(fieldNames)), Rows_(std::move(rows)), FieldTypes_(FieldNames_.size()) {}
 
 std::unique_ptr<ResultTable> ResultTable::Parse(std::string_view text) {
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  OrderedJson doc = OrderedJson::parse(text, nullptr, false);
   if (doc.is_discarded()) return nullptr;
   std::vector<std::string> names;
   std::vector<std::vector<std::optional<std::string>>> rows;
   if (doc.is_object()) {
     // Non-expanded layout; "FieldCount":0 is the empty statement result.
-    const nlohmann::json* count = nullptr;
+    const OrderedJson* count = nullptr;
     for (auto it = doc.begin(); it != doc.end(); ++it)
       if (SameTextAscii(it.key(), "fieldCount")) count = &it.value();
     if (count == nullptr || !count->is_number_integer()) return nullptr;

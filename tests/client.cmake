@@ -1,0 +1,2 @@
+add_register_test(client_protocol_tests SOURCES client_protocol_tests.cpp LIBS register)
+add_register_test(client_data_tests SOURCES client_data_tests.cpp LIBS register)

@@ -1,0 +1,183 @@
+// What the client reads from and writes to the wire: result tables, time
+// logs and the JSON form of record columns.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DateTime.h"
+#include "JsonValues.h"
+#include "Model.h"
+#include "ResultTable.h"
+
+TEST(ResultTableParse, BothLayoutsGiveTheSameTable) {
+  const char* layouts[] = {
+      "[{\"ID\":1,\"Name\":\"Ab\",\"Price\":12.5},{\"ID\":2,\"Name\":\"Cd\",\"Price\":null}]\n",
+      "{\"fieldCount\":3,\"values\":[\"ID\",\"Name\",\"Price\",1,\"Ab\",12.5,2,\"Cd\",null],\"rowCount\":2}\n",
+      "{\"fieldCount\":3,\"rowCount\":2,\"values\":[\"ID\",\"Name\",\"Price\",1,\"Ab\",12.5,2,\"Cd\",null]}",
+  };
+  for (const char* text : layouts) {
+    SCOPED_TRACE(text);
+    const auto table = ResultTable::Parse(text);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->FieldCount(), 3);
+    ASSERT_EQ(table->RowCount(), 2);
+    EXPECT_EQ(table->FieldName(1), "Name");
+    EXPECT_EQ(table->GetString(1, "name"), "Ab");
+    EXPECT_EQ(table->GetString(1, "Price"), "12.5");
+    EXPECT_EQ(table->Get(2, 2), nullptr);
+    EXPECT_STREQ(table->Get(2, 0), "2");
+    EXPECT_EQ(table->RowFromID(2), 2);
+    EXPECT_EQ(table->RowFromID(3), -1);
+  }
+}
+
+TEST(ResultTableParse, EmptyResultsKeepTheirColumnsOrHaveNone) {
+  const auto empty = ResultTable::Parse("{\"fieldCount\":3,\"values\":[\"ID\",\"Name\",\"Price\"],\"rowCount\":0}\n");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->FieldCount(), 3);
+  EXPECT_EQ(empty->RowCount(), 0);
+  EXPECT_EQ(empty->FieldIndex("Price"), 2);
+
+  for (const char* text : {"{\"FieldCount\":0}", "[]\n"}) {
+    const auto none = ResultTable::Parse(text);
+    ASSERT_NE(none, nullptr) << text;
+    EXPECT_EQ(none->FieldCount(), 0) << text;
+    EXPECT_EQ(none->RowCount(), 0) << text;
+  }
+}
+
+TEST(ResultTableParse, RejectsWhatIsNoTable) {
+  for (const char* text : {"", "not json", "{\"errorCode\":400,\"errorText\":\"Bad Request\"}", "42",
+                           "{\"fieldCount\":2,\"values\":[\"ID\",\"Name\",1]}", "[1,2]"})
+    EXPECT_EQ(ResultTable::Parse(text), nullptr) << text;
+}
+
+TEST(ResultTableParse, IDColumnIsIDOrRowIDInAnyCase) {
+  const struct {
+    const char* Text;
+    int Index;
+  } cases[] = {
+      {"[{\"Name\":\"a\",\"ID\":1}]", 1},
+      {"[{\"RowID\":1,\"Name\":\"a\"}]", 0},
+      {"[{\"Name\":\"a\",\"id\":1}]", 1},
+      {"[{\"Name\":\"a\",\"rowid\":1}]", 1},
+      {"[{\"Name\":\"a\",\"IDX\":1}]", -1},
+  };
+  for (const auto& c : cases) {
+    const auto table = ResultTable::Parse(c.Text);
+    ASSERT_NE(table, nullptr) << c.Text;
+    EXPECT_EQ(table->FieldIndexID(), c.Index) << c.Text;
+  }
+}
+
+TEST(TimeLog, KnownValuesRoundTripThroughDateTime) {
+  const struct {
+    DateTimeParts Parts;
+    TTimeLog Value;
+  } cases[] = {
+      {{2024, 5, 17, 10, 30, 15}, 135847257999},
+      {{2015, 1, 1, 0, 0, 0}, 135224360960},
+      {{2025, 12, 31, 23, 59, 59}, (2025LL << 26) + (11LL << 22) + (30LL << 17) + (23 << 12) + (59 << 6) + 59},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TimeLogFromParts(c.Parts), c.Value);
+    TDateTime dt = 0;
+    ASSERT_TRUE(TryEncodeDateTime(c.Parts, dt));
+    EXPECT_EQ(TimeLogFromDateTime(dt), c.Value);
+    EXPECT_NEAR(TimeLogToDateTime(c.Value), dt, 1e-9);
+    const DateTimeParts back = TimeLogToParts(c.Value);
+    EXPECT_EQ(back.Year, c.Parts.Year);
+    EXPECT_EQ(back.Month, c.Parts.Month);
+    EXPECT_EQ(back.Day, c.Parts.Day);
+    EXPECT_EQ(back.Hour, c.Parts.Hour);
+    EXPECT_EQ(back.Minute, c.Parts.Minute);
+    EXPECT_EQ(back.Second, c.Parts.Second);
+  }
+}
+
+TEST(TimeLog, ZeroMeansNoDate) {
+  EXPECT_EQ(TimeLogToDateTime(0), 0);
+  EXPECT_EQ(TimeLogFromDateTime(0), 0);
+}
+
+TEST(ColumnJson, BooleansAreSentTrueFalseAndReadInEveryForm) {
+  bool flag = true;
+  EXPECT_EQ(FieldToJson(ColumnType::Boolean, &flag).dump(), "true");
+  flag = false;
+  EXPECT_EQ(FieldToJson(ColumnType::Boolean, &flag).dump(), "false");
+
+  const struct {
+    const char* Json;
+    bool Value;
+  } cases[] = {{"0", false}, {"1", true}, {"true", true}, {"false", false}, {"null", false}, {"2", true}};
+  for (const auto& c : cases) {
+    bool read = !c.Value;
+    FieldFromJson(ColumnType::Boolean, &read, nlohmann::json::parse(c.Json));
+    EXPECT_EQ(read, c.Value) << c.Json;
+  }
+}
+
+TEST(ColumnJson, DatesAreIsoWithTAndEmptyForZero) {
+  TDateTime value = 0;
+  ASSERT_TRUE(TryEncodeDateTime({2024, 5, 17, 10, 30, 15}, value));
+  EXPECT_EQ(FieldToJson(ColumnType::DateTime, &value).dump(), "\"2024-05-17T10:30:15\"");
+  ASSERT_TRUE(TryEncodeDateTime({2024, 5, 17}, value));
+  EXPECT_EQ(FieldToJson(ColumnType::DateTime, &value).dump(), "\"2024-05-17\"");
+  value = 0;
+  EXPECT_EQ(FieldToJson(ColumnType::DateTime, &value).dump(), "\"\"");
+
+  TDateTime expected = 0;
+  ASSERT_TRUE(TryEncodeDateTime({2024, 5, 17, 10, 30, 15}, expected));
+  const struct {
+    const char* Json;
+    TDateTime Value;
+  } cases[] = {
+      {"\"2024-05-17T10:30:15\"", expected}, {"\"2024-05-17 10:30:15\"", expected}, {"\"\"", 0},
+      {"null", 0},                           {"\"garbage\"", 0},
+  };
+  for (const auto& c : cases) {
+    TDateTime read = 1;
+    FieldFromJson(ColumnType::DateTime, &read, nlohmann::json::parse(c.Json));
+    EXPECT_NEAR(read, c.Value, 1e-9) << c.Json;
+  }
+}
+
+TEST(ColumnJson, FloatsCarryAtMost15SignificantDigits) {
+  const struct {
+    double Value;
+    const char* Json;
+  } cases[] = {
+      {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"}, {12.5, "12.5"}, {3.0, "3"},
+      {0, "0"},           {-2.75, "-2.75"},               {1.5e-10, "1.5e-10"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloatToJson(c.Value).dump(), c.Json) << c.Value;
+  EXPECT_EQ(FloatToJson(NAN).dump(), "\"NaN\"");
+  EXPECT_EQ(FloatToJson(-INFINITY).dump(), "\"-Infinity\"");
+}
+
+TEST(RecordJson, FromJsonReadsServerRowsWithIDOrRowID) {
+  for (const char* key : {"ID", "RowID"}) {
+    TSQLRZLS drug;
+    drug.FromJson(nlohmann::json::parse(std::string("{\"") + key +
+                                        "\":12,\"DrugID\":\"77\",\"TradeNmR\":\"Аспирин\",\"MaxMnfPrice\":10.25,"
+                                        "\"RegDate\":\"2015-01-02\",\"Nark\":1,\"Actual\":false,\"Unknown\":5}"));
+    EXPECT_EQ(drug.ID, 12) << key;
+    EXPECT_EQ(drug.DrugID, 77);
+    EXPECT_EQ(drug.TradeNmR, "Аспирин");
+    EXPECT_DOUBLE_EQ(drug.MaxMnfPrice, 10.25);
+    EXPECT_EQ(DateTimeToIso8601(drug.RegDate), "2015-01-02");
+    EXPECT_TRUE(drug.Nark);
+    EXPECT_FALSE(drug.Actual);
+  }
+}
+
+TEST(FormatNarcoticMarkTest, TrueTextsGiveD) {
+  const struct {
+    const char* Cell;
+    const char* Mark;
+  } cases[] = {
+      {"1", "Д"}, {"true", "Д"}, {"0", "Н"}, {"false", "Н"}, {nullptr, "Н"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatNarcoticMark(c.Cell), c.Mark) << (c.Cell ? c.Cell : "(null)");
+}
