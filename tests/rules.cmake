@@ -1,0 +1,2 @@
+add_register_test(formatting_tests SOURCES formatting_tests.cpp LIBS register)
+add_register_test(sqlbuilders_tests SOURCES sqlbuilders_tests.cpp LIBS register)
