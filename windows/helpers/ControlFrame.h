@@ -15,8 +15,14 @@ struct TControlFrame {
   QColor FocusColor{255, 255, 255};
   int FrameWidth = 1;  // 2 draws the bold frame
 
-  // Draws the frame over the widget's border; call at the end of paintEvent.
-  void Paint(QWidget* widget) const;
+  // The frame colour for the widget's present hover state.
+  QColor CurrentFrameColor(const QWidget* widget) const;
+  // The background colour for the widget's present focus state.
+  QColor CurrentColor(const QWidget* widget) const;
+
+  // Paints over the border the style reserved (borderWidth pixels): the
+  // background first, then the frame. Call at the end of paintEvent.
+  void Paint(QWidget* widget, int borderWidth) const;
   // Gives the widget the background of its focus state.
   void ApplyBackground(QWidget* widget) const;
 };

@@ -30,8 +30,9 @@ struct TShellRequest {
   QString Folder;
 };
 
-// Starts the request; false with a reason when nothing could be started.
-using TShellLauncher = std::function<bool(const TShellRequest& request, QString& reason)>;
+// Starts the request; returns 0, or an error code and the reason when nothing
+// could be started.
+using TShellLauncher = std::function<int(const TShellRequest& request, QString& reason)>;
 
 // Replaces the launcher (tests record requests instead of starting programs);
 // an empty one restores the desktop's. Returns the previous launcher.

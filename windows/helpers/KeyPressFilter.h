@@ -22,7 +22,6 @@ class TKeyPressFilter : public QObject {
  private:
   QLineEdit* fEdit;
   TKeyPressHandler fHandler;
-  bool fResending = false;
 };
 
 // Installs a filter owned by the edit; returns it.
