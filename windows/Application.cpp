@@ -1,0 +1,21 @@
+#include "Application.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include "Session.h"
+
+namespace {
+QPointer<QWidget> MainForm;
+}  // namespace
+
+QWidget* ApplicationMainForm() { return MainForm.data(); }
+
+void SetApplicationMainForm(QWidget* form) { MainForm = form; }
+
+void ShowApplicationException(const std::exception& error) {
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(AppTitle), QString::fromUtf8(error.what()),
+                  QMessageBox::Ok, ApplicationMainForm());
+  box.exec();
+}
