@@ -1,1 +1,424 @@
 #include "RegisterServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "BatchRunner.h"
+#include "DateTime.h"
+#include "ServerText.h"
+
+namespace {
+
+constexpr size_t kMaxBody = 64u * 1024 * 1024;
+constexpr std::string_view kSignature = "session_signature=";
+const char* const kJson = "application/json; charset=UTF-8";
+
+// Position of "session_signature=" that follows '?' or '&', npos when absent.
+size_t FindSignature(std::string_view url) {
+  for (size_t pos = url.find(kSignature); pos != std::string_view::npos; pos = url.find(kSignature, pos + 1))
+    if (pos > 0 && (url[pos - 1] == '?' || url[pos - 1] == '&')) return pos;
+  return std::string_view::npos;
+}
+
+ServerReply Error(int status, std::string_view text = {}) {
+  ServerReply reply;
+  reply.Status = status;
+  reply.Body = ErrorBody(status, text);
+  return reply;
+}
+
+ServerReply Empty(int status = 200) {
+  ServerReply reply;
+  reply.Status = status;
+  return reply;
+}
+
+bool ParseID(const std::string& text, TID& id) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  id = std::strtoll(text.c_str(), nullptr, 10);
+  return id > 0;
+}
+
+RequestError NotSignedIn() { return RequestError(403, "Authentication Failed: Invalid signature (0)"); }
+
+// The thread of a request keeps what the HTTP glue needs between its hooks.
+thread_local bool tlWasGet = false;
+thread_local bool tlLogged = false;
+thread_local std::chrono::steady_clock::time_point tlStart;
+
+}  // namespace
+
+struct RegisterServer::Route {
+  std::vector<std::string> Segments;                         // decoded, root first
+  std::vector<std::pair<std::string, std::string>> Params;  // decoded query
+
+  std::string Param(std::string_view name) const {
+    for (const auto& [key, value] : Params)
+      if (SameTextAscii(key, name)) return value;
+    return {};
+  }
+  bool Is(size_t index, std::string_view name) const {
+    return Segments.size() > index && SameTextAscii(Segments[index], name);
+  }
+};
+
+RegisterServer::RegisterServer(const ServerOptions& options)
+    : Options_(options),
+      Model_(CreateDataModel()),
+      Db_(std::make_unique<TRegisterDatabase>(options.DbPath, *Model_)),
+      Store_(std::make_unique<TRecordStore>(*Db_)),
+      Sessions_(std::make_unique<TSessionStore>(Model_->Root(), options.SessionTimeoutSeconds)),
+      Http_(std::make_unique<httplib::Server>()) {
+  SetUpHttp();
+}
+
+RegisterServer::~RegisterServer() {
+  Stop();
+  Http_.reset();
+  Store_.reset();
+  Db_.reset();
+}
+
+ServerReply RegisterServer::Handle(const std::string& method, const std::string& target, const std::string& body) {
+  try {
+    if (Stopping_) return Error(503);
+    return Dispatch(method, target, body);
+  } catch (const RequestError& e) {
+    return Error(e.Status, e.what());
+  } catch (const std::exception& e) {
+    return Error(500, e.what());
+  } catch (...) {
+    return Error(500);
+  }
+}
+
+ServerReply RegisterServer::Dispatch(const std::string& method, const std::string& target, const std::string& body) {
+  if (target.empty() || target[0] != '/' || target == "/") return Error(400);
+  std::string_view url = std::string_view(target).substr(1);
+
+  // A signed request runs in its session; whatever follows the signature is not
+  // signed and is therefore ignored.
+  std::optional<TSession> session;
+  const size_t signature = FindSignature(url);
+  if (signature != std::string_view::npos) {
+    session = Sessions_->Verify(url, signature);
+    url = url.substr(0, signature - 1);
+  }
+
+  Route route;
+  const size_t question = url.find('?');
+  const std::string_view path = url.substr(0, question);
+  for (size_t start = 0;;) {
+    const size_t slash = path.find('/', start);
+    route.Segments.push_back(UrlDecode(path.substr(start, slash - start), false));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  if (!route.Segments.empty() && route.Segments.back().empty()) route.Segments.pop_back();
+  if (question != std::string_view::npos) {
+    const std::string_view query = url.substr(question + 1);
+    for (size_t start = 0; start <= query.size();) {
+      size_t amp = query.find('&', start);
+      if (amp == std::string_view::npos) amp = query.size();
+      const std::string_view pair = query.substr(start, amp - start);
+      if (!pair.empty()) {
+        const size_t eq = pair.find('=');
+        route.Params.emplace_back(UrlDecode(pair.substr(0, eq), true),
+                                  eq == std::string_view::npos ? "" : UrlDecode(pair.substr(eq + 1), true));
+      }
+      start = amp + 1;
+    }
+  }
+  for (const auto& s : route.Segments)
+    if (!IsValidUtf8(s)) return Error(400, "invalid UTF-8 in the URL");
+  for (const auto& [k, v] : route.Params)
+    if (!IsValidUtf8(k) || !IsValidUtf8(v)) return Error(400, "invalid UTF-8 in the URL");
+  if (route.Segments.empty() || !SameTextAscii(route.Segments[0], Model_->Root())) return Error(404);
+  if (body.size() > kMaxBody) return Error(413);
+  if (!IsValidUtf8(body)) return Error(400, "invalid UTF-8 in the body");
+
+  const TAccess access = session ? session->Access : TAccess{};
+  const bool signedIn = session.has_value();
+  const size_t depth = route.Segments.size();
+
+  if (depth == 1) {
+    if (method == "GET") return ListQuery(body, access, signedIn);
+    if (method == "POST") return Statements(body, access);
+    return Error(405);
+  }
+  if (route.Is(1, "Timestamp") && depth == 2 && method == "GET") {
+    ServerReply reply;
+    reply.Body = std::to_string(TimeLogFromDateTime(NowUTC()));
+    reply.ContentType = "text/plain; charset=UTF-8";
+    return reply;
+  }
+  if (route.Is(1, "Auth") && depth == 2 && method == "GET") return Auth(route, session ? &*session : nullptr);
+  if (route.Is(1, "CacheFlush")) {
+    if (!signedIn) throw NotSignedIn();
+    if (method == "POST" && depth == 3 && route.Is(2, "_ping_")) {
+      ServerReply reply;
+      reply.Body = "{\"count\":0}";
+      return reply;
+    }
+    if (method == "GET") return Empty();
+    return Error(400);
+  }
+  if (route.Is(1, "Batch") && depth == 2) {
+    if (method != "PUT" && method != "POST") return Error(405);
+    if (!signedIn) throw NotSignedIn();
+    return Batch(nullptr, body, access);
+  }
+  return TableRequest(method, route, body, access, signedIn);
+}
+
+ServerReply RegisterServer::ListQuery(const std::string& sql, const TAccess& access, bool signedIn) {
+  if (sql.find_first_not_of(" \t\r\n") == std::string::npos) return Error(400, "no SQL given");
+  auto lock = Db_->Lock();
+  try {
+    ServerReply reply;
+    reply.Body = Db_->RunListQuery(sql, access);
+    return reply;
+  } catch (const RequestError& e) {
+    // Without a session a refused table asks for a sign-in rather than a right.
+    if (e.Status == 405 && !signedIn) return Error(403, e.what());
+    throw;
+  }
+}
+
+ServerReply RegisterServer::Statements(const std::string& sql, const TAccess& access) {
+  if (!access.IsAdmin()) return Error(403, "statements are for the administrative account only");
+  const auto first = sql.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || sql[first] == '[' || sql[first] == '{') return Error(403, "no SQL statement given");
+  auto lock = Db_->Lock();
+  try {
+    Db_->ExecuteStatements(sql);
+  } catch (const RequestError& e) {
+    return Error(403, e.what());
+  }
+  return Empty();
+}
+
+ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
+  const std::string userName = route.Param("UserName");
+  if (session) {
+    // Sign-out, signed by the very session it ends.
+    const std::string decimal = route.Param("Session");
+    const std::string hex = route.Param("SessionHex");
+    uint32_t closing = 0;
+    if (!decimal.empty() && decimal.size() <= 10 && decimal.find_first_not_of("0123456789") == std::string::npos) {
+      const unsigned long long n = std::strtoull(decimal.c_str(), nullptr, 10);
+      if (n <= UINT32_MAX) closing = static_cast<uint32_t>(n);
+    } else if (!hex.empty()) {
+      ParseHex8(hex, closing);
+    }
+    if (closing && Sessions_->Close(session->ID, closing, userName)) return Empty();
+    return Error(400, "no such session of this user");
+  }
+  if (userName.empty()) return Error(400, "UserName is missing");
+  const std::string clientNonce = route.Param("ClientNonce");
+  const std::string password = route.Param("Password");
+  if (clientNonce.size() <= 32 || password.empty()) {
+    ServerReply reply;
+    reply.Body = "{\"result\":\"" + Sessions_->CurrentNonce() + "\"}";
+    return reply;
+  }
+
+  TAccountInfo account;
+  {
+    auto lock = Db_->Lock();
+    Statement& stmt = Db_->Cached(
+        "SELECT u.ID,u.LogonName,u.DisplayName,u.PasswordHashHexa,u.GroupRights,u.MO,u.Role,g.Ident,"
+        "g.SessionTimeout FROM \"User\" u LEFT JOIN AuthGroup g ON g.ID=u.GroupRights WHERE u.LogonName=?1 LIMIT 1");
+    stmt.Bind(1, userName);
+    if (!stmt.Step()) return Error(403, "Authentication Failed: Unknown user (2)");
+    sqlite3_stmt* h = stmt.Handle();
+    auto text = [h](int c) {
+      const auto* p = sqlite3_column_text(h, c);
+      return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    };
+    account.UserID = sqlite3_column_int64(h, 0);
+    account.LogonName = text(1);
+    account.DisplayName = text(2);
+    account.PasswordHashHexa = text(3);
+    account.GroupID = sqlite3_column_int64(h, 4);
+    const int64_t mo = sqlite3_column_int64(h, 5);
+    const int64_t role = sqlite3_column_int64(h, 6);
+    const std::string group = text(7);
+    account.TimeoutMinutes = static_cast<int>(sqlite3_column_int64(h, 8));
+    stmt.Reset();
+    if (group == "Admin") {
+      account.Access.Level = TAccess::Kind::Admin;
+    } else if (role == urMO) {
+      account.Access.Level = TAccess::Kind::Organisation;
+      account.Access.MO = mo;
+    }
+  }
+  if (!Sessions_->CheckPassword(account, clientNonce, password))
+    return Error(403, "Authentication Failed: Invalid password (3)");
+  ServerReply reply;
+  reply.Body = Sessions_->Create(account);
+  return reply;
+}
+
+ServerReply RegisterServer::TableRequest(const std::string& method, const Route& route, const std::string& body,
+                                         const TAccess& access, bool signedIn) {
+  const TableDescriptor* table = Model_->Find(route.Segments[1]);
+  if (!table) return Error(404, "unknown table " + route.Segments[1]);
+  const size_t depth = route.Segments.size();
+  if (depth == 3 && route.Is(2, "Batch")) {
+    if (method != "PUT" && method != "POST") return Error(405);
+    if (!signedIn) throw NotSignedIn();
+    return Batch(table, body, access);
+  }
+  if (depth == 2) {
+    if (method != "POST") return Error(400, "a table is read by ID or by a list query");
+    if (!signedIn) throw NotSignedIn();
+    nlohmann::json object;
+    try {
+      object = body.empty() ? nlohmann::json::object() : nlohmann::json::parse(body);
+    } catch (const nlohmann::json::exception& e) {
+      return Error(400, std::string("malformed JSON: ") + e.what());
+    }
+    const RowValues values = Store_->ValuesFromObject(*table, object);
+    auto lock = Db_->Lock();
+    const TID id = Store_->Insert(*table, values, access);
+    ServerReply reply = Empty(201);
+    reply.Location = route.Segments[1] + "/" + std::to_string(id);
+    return reply;
+  }
+  TID id = 0;
+  if (depth > 4 || !ParseID(route.Segments[2], id)) return Error(400, "bad record ID");
+  if (depth == 4) {
+    // Only "delete the blob" has a fourth segment; the row stays, nothing is deleted.
+    if (method != "DELETE") return Error(400, "blob fields are not served");
+    if (!signedIn) throw NotSignedIn();
+    auto lock = Db_->Lock();
+    Store_->CheckDelete(*table, id, access);
+    return Empty();
+  }
+  if (method == "GET") {
+    if (!access.CanRead(table)) return Error(signedIn ? 405 : 403, "no right to read " + table->Name);
+    auto lock = Db_->Lock();
+    auto row = Store_->Read(*table, id);
+    if (!row) return Error(404);
+    ServerReply reply;
+    reply.Body = std::move(*row);
+    return reply;
+  }
+  if (!signedIn) throw NotSignedIn();
+  if (method == "PUT") {
+    nlohmann::json object;
+    try {
+      object = nlohmann::json::parse(body);
+    } catch (const nlohmann::json::exception& e) {
+      return Error(400, std::string("malformed JSON: ") + e.what());
+    }
+    const RowValues values = Store_->ValuesFromObject(*table, object);
+    auto lock = Db_->Lock();
+    Store_->Update(*table, id, values, access);
+    return Empty();
+  }
+  if (method == "DELETE") {
+    auto lock = Db_->Lock();
+    Store_->Delete(*table, id, access);
+    return Empty();
+  }
+  return Error(405);
+}
+
+ServerReply RegisterServer::Batch(const TableDescriptor* table, const std::string& body, const TAccess& access) {
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(body);
+  } catch (const nlohmann::json::exception& e) {
+    return Error(400, std::string("malformed JSON: ") + e.what());
+  }
+  const BatchPlan plan = ParseBatch(json, table, *Model_, *Store_, access);
+  json = nullptr;
+  auto lock = Db_->Lock();
+  ServerReply reply;
+  reply.Body = RunBatch(plan, *Db_, *Store_, access);
+  return reply;
+}
+
+void RegisterServer::Log(const std::string& method, const std::string& target, int status, double ms) {
+  std::string path = target;
+  const size_t signature = FindSignature(path);
+  if (signature != std::string::npos) path.erase(signature - 1);
+  char line[64];
+  std::snprintf(line, sizeof line, " %d %.2f ms\n", status, ms);
+  const std::string text = method + " " + path + line;
+  std::lock_guard<std::mutex> lock(LogMutex_);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+void RegisterServer::SetUpHttp() {
+  httplib::Server& http = *Http_;
+  http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  http.set_payload_max_length(kMaxBody);
+  http.set_keep_alive_max_count(100000);
+  http.set_keep_alive_timeout(2);
+  http.set_tcp_nodelay(true);
+
+  // List queries carry their SQL as the body of a GET, which the HTTP library
+  // reads only for methods with a body: such a request is routed as a POST and
+  // handled as the GET it is.
+  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    tlStart = std::chrono::steady_clock::now();
+    tlLogged = false;
+    tlWasGet = req.method == "GET" && (std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > 0 ||
+                                       req.has_header("Transfer-Encoding"));
+    if (tlWasGet) const_cast<httplib::Request&>(req).method = "POST";
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    const std::string method = tlWasGet ? "GET" : req.method;
+    ServerReply reply = Handle(method, req.target, req.body);
+    res.status = reply.Status;
+    if (!reply.Location.empty()) res.set_header("Location", reply.Location);
+    res.set_content(reply.Body, reply.ContentType.c_str());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tlStart).count();
+    Log(method, req.target, reply.Status, ms);
+    tlLogged = true;
+  };
+  http.Get(".*", handler);
+  http.Post(".*", handler);
+  http.Put(".*", handler);
+  http.Delete(".*", handler);
+
+  // Errors the HTTP library raises itself (oversized body, unknown method,
+  // malformed request) get the same JSON body and log line.
+  http.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req,
+                                                                    httplib::Response& res) {
+    if (res.body.empty()) res.set_content(ErrorBody(res.status), kJson);
+    if (!tlLogged) {
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tlStart).count();
+      Log(tlWasGet ? "GET" : req.method, req.target, res.status, ms);
+      tlLogged = true;
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    res.status = 500;
+    res.set_content(ErrorBody(500), kJson);
+  });
+  http.set_logger([](const httplib::Request&, const httplib::Response&) { tlLogged = false; });
+}
+
+int RegisterServer::Listen() {
+  if (Options_.Port == 0) return Http_->bind_to_any_port(Options_.Host);
+  return Http_->bind_to_port(Options_.Host, Options_.Port) ? Options_.Port : -1;
+}
+
+bool RegisterServer::Run() { return Http_->listen_after_bind(); }
+
+void RegisterServer::Stop() {
+  Stopping_ = true;
+  if (Http_) Http_->stop();
+}

@@ -1,1 +1,93 @@
-int main() { return 0; }
+// register-server --db FILE [--host 127.0.0.1] [--port 8098]
+// Serves the register over HTTP until SIGINT or SIGTERM; --port 0 picks a free
+// port. Prints "listening on HOST:PORT" once it accepts connections and one
+// line per request on standard error.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <thread>
+
+#include "RegisterServer.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: register-server --db FILE [--host 127.0.0.1] [--port 8098]\n");
+  return 2;
+}
+
+bool ParseNumber(const char* text, int low, int high, int& value) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (!*text || *end || n < low || n > high) return false;
+  value = static_cast<int>(n);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ServerOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* value = argv[++i];
+    if (arg == "--db") {
+      options.DbPath = value;
+    } else if (arg == "--host") {
+      options.Host = value;
+    } else if (arg == "--port") {
+      if (!ParseNumber(value, 0, 65535, options.Port)) return Usage();
+    } else if (arg == "--session-timeout-seconds") {
+      // Not advertised: lets tests watch a session expire.
+      if (!ParseNumber(value, 1, 86400 * 365, options.SessionTimeoutSeconds)) return Usage();
+    } else {
+      return Usage();
+    }
+  }
+  if (options.DbPath.empty()) return Usage();
+
+  // Signals go to one waiting thread, which stops the server; every other
+  // thread (the HTTP workers included) inherits the blocked mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  try {
+    RegisterServer server(options);
+    const int port = server.Listen();
+    if (port <= 0) {
+      std::fprintf(stderr, "register-server: cannot listen on %s:%d\n", options.Host.c_str(), options.Port);
+      return 1;
+    }
+    std::thread waiter([&server, signals] {
+      int received = 0;
+      sigwait(&signals, &received);
+      server.Stop();
+    });
+    std::printf("listening on %s:%d\n", options.Host.c_str(), port);
+    std::fflush(stdout);
+    const bool ran = server.Run();
+    server.Stop();
+    // The waiter may still be waiting when the server ended on its own.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    if (!ran) {
+      std::fprintf(stderr, "register-server: the server stopped unexpectedly\n");
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "register-server: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Batches: PUT/POST root/Table/Batch with {"Table":[...]} and root/Batch with
+// [...] whose commands carry "@Table". The whole body is checked before the
+// first row is written; rows then run in transactions of
+// "automaticTransactionPerRow" rows (the whole batch when it is absent or 0).
+// A failing row rolls back its own transaction only: earlier ones stay.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "AccessRights.h"
+#include "Database.h"
+#include "RecordStore.h"
+
+struct BatchCommand {
+  enum class Kind { Insert, Update, Delete };
+  Kind Verb = Kind::Insert;
+  const TableDescriptor* Table = nullptr;
+  TID ID = 0;
+  RowValues Values;
+};
+
+struct BatchPlan {
+  int64_t RowsPerTransaction = 0;
+  std::vector<BatchCommand> Commands;
+};
+
+// uriTable is the table of root/Table/Batch, nullptr for root/Batch.
+// Throws RequestError: 400 for a malformed body, 403 for a table the access
+// may not write.
+BatchPlan ParseBatch(const nlohmann::json& body, const TableDescriptor* uriTable, const TSQLModel& model,
+                     const TRecordStore& store, const TAccess& access);
+
+// Runs the plan; returns the answer body (["OK"] or one result per command).
+// Throws RequestError 500 (403 when a row rule refuses) after rolling back the
+// transaction of the failing row.
+std::string RunBatch(const BatchPlan& plan, TRegisterDatabase& db, TRecordStore& store, const TAccess& access);

@@ -1,0 +1,382 @@
+#include "Database.h"
+
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+
+#include "JsonValues.h"
+#include "ServerText.h"
+
+namespace {
+
+std::string Quoted(std::string_view name) {
+  std::string out(1, '"');
+  out.append(name).push_back('"');
+  return out;
+}
+
+const char* SqlType(ColumnType type) {
+  switch (type) {
+    // NOCASE like the framework's own text collation; it also lets a
+    // "LIKE 'AB%'" prefix search use the column's index.
+    case ColumnType::Text: return "TEXT COLLATE NOCASE";
+    case ColumnType::DateTime: return "TEXT";
+    case ColumnType::Float: return "FLOAT";
+    case ColumnType::Blob: return "BLOB";
+    case ColumnType::Integer:
+    case ColumnType::Boolean:
+    case ColumnType::Enumeration:
+    case ColumnType::Reference:
+    case ColumnType::ModTime:
+    case ColumnType::CreateTime: return "INTEGER";
+  }
+  return "TEXT";
+}
+
+struct IndexSpec {
+  const char* Table;
+  const char* Columns;
+};
+// The columns the client looks rows up by.
+const IndexSpec kIndexes[] = {
+    {"RZLS", "DrugID"},     {"RZLS", "EAN"},           {"RZLS", "TradeNmR"}, {"RZVendor", "VendorID"},
+    {"RZVendor", "VendorINN"}, {"Recs", "MO,Year,Month"}, {"Options", "Name"},  {"User", "LogonName"},
+};
+
+int BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value) {
+  if (std::holds_alternative<std::monostate>(value)) return sqlite3_bind_null(stmt, index);
+  if (const auto* i = std::get_if<int64_t>(&value)) return sqlite3_bind_int64(stmt, index, *i);
+  if (const auto* d = std::get_if<double>(&value)) return sqlite3_bind_double(stmt, index, *d);
+  if (const auto* s = std::get_if<std::string>(&value))
+    return sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  const auto& b = std::get<BlobValue>(value).Bytes;
+  return sqlite3_bind_blob64(stmt, index, b.data(), b.size(), SQLITE_TRANSIENT);
+}
+
+// Binds the ?N parameters of an extracted inline-parameter text by number.
+void BindNumberedParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<SqlValue>& values) {
+  const int count = sqlite3_bind_parameter_count(stmt);
+  for (int i = 1; i <= count; ++i) {
+    const char* name = sqlite3_bind_parameter_name(stmt, i);
+    if (!name || name[0] != '?') continue;
+    const long n = std::strtol(name + 1, nullptr, 10);
+    if (n < 1 || static_cast<size_t>(n) > values.size()) continue;
+    if (BindValue(stmt, i, values[static_cast<size_t>(n - 1)]) != SQLITE_OK) throw RequestError(400, sqlite3_errmsg(db));
+  }
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : Db_(db) {
+  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &Stmt_, nullptr) != SQLITE_OK) {
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_finalize(Stmt_);
+    Stmt_ = nullptr;
+    throw RequestError(400, message);
+  }
+  if (!Stmt_) throw RequestError(400, "empty statement");
+}
+
+Statement::~Statement() { sqlite3_finalize(Stmt_); }
+
+void Statement::Bind(int index, const SqlValue& value) {
+  if (BindValue(Stmt_, index, value) != SQLITE_OK) throw RequestError(400, sqlite3_errmsg(Db_));
+}
+
+void Statement::BindNumbered(const std::vector<SqlValue>& values) { BindNumberedParameters(Db_, Stmt_, values); }
+
+bool Statement::Step() {
+  const int rc = sqlite3_step(Stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  const std::string message = sqlite3_errmsg(Db_);
+  sqlite3_reset(Stmt_);
+  throw RequestError(400, message);
+}
+
+void Statement::Reset() {
+  sqlite3_reset(Stmt_);
+  sqlite3_clear_bindings(Stmt_);
+}
+
+void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, column)); break;
+    case SQLITE_FLOAT: {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(stmt, column));
+      out += buf;
+      break;
+    }
+    case SQLITE_TEXT:
+      AppendJsonString(out, std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                             static_cast<size_t>(sqlite3_column_bytes(stmt, column))));
+      break;
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+      const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+      out += "\"\xEF\xBF\xB0" + Base64Encode(std::string_view(data ? data : "", size)) + "\"";
+      break;
+    }
+    default: out += "null";
+  }
+}
+
+TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& model) : Model_(model) {
+  if (sqlite3_open_v2(path.c_str(), &Db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    const std::string message = Db_ ? sqlite3_errmsg(Db_) : "out of memory";
+    sqlite3_close(Db_);
+    throw std::runtime_error("cannot open " + path + ": " + message);
+  }
+  sqlite3_busy_timeout(Db_, 5000);
+  sqlite3_extended_result_codes(Db_, 0);
+  sqlite3_set_authorizer(Db_, &TRegisterDatabase::Authorize, this);
+  try {
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA foreign_keys=OFF");
+    CreateSchema();
+    Seed();
+  } catch (const RequestError& e) {
+    sqlite3_close(Db_);
+    throw std::runtime_error("cannot prepare " + path + ": " + e.what());
+  }
+}
+
+TRegisterDatabase::~TRegisterDatabase() {
+  Cache_.clear();
+  sqlite3_close(Db_);
+}
+
+void TRegisterDatabase::Exec(const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(Db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error ? error : sqlite3_errmsg(Db_);
+    sqlite3_free(error);
+    throw RequestError(400, message);
+  }
+}
+
+void TRegisterDatabase::CreateSchema() {
+  Begin();
+  try {
+    for (const TableDescriptor* table : Model_.Tables()) {
+      std::string sql = "CREATE TABLE IF NOT EXISTS " + Quoted(table->Name) + "(ID INTEGER PRIMARY KEY";
+      for (const auto& c : table->Columns) sql += ", " + Quoted(c.Name) + " " + SqlType(c.Type);
+      Exec(sql + ")");
+      // A database from an older model gains the columns it lacks.
+      std::set<std::string> present;
+      {
+        Statement info(Db_, "PRAGMA table_info(" + Quoted(table->Name) + ")");
+        while (info.Step()) {
+          std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info.Handle(), 1));
+          for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+          present.insert(name);
+        }
+      }
+      for (const auto& c : table->Columns) {
+        std::string lower = c.Name;
+        for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (!present.count(lower))
+          Exec("ALTER TABLE " + Quoted(table->Name) + " ADD COLUMN " + Quoted(c.Name) + " " + SqlType(c.Type));
+      }
+    }
+    for (const auto& index : kIndexes) {
+      std::string name = "Index" + std::string(index.Table);
+      std::string columns;
+      for (const char* p = index.Columns; *p; ++p) {
+        if (*p == ',') {
+          columns += "\",\"";
+        } else {
+          columns += *p;
+          name += *p;
+        }
+      }
+      Exec("CREATE INDEX IF NOT EXISTS " + Quoted(name) + " ON " + Quoted(index.Table) + "(\"" + columns + "\")");
+    }
+    Commit();
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+}
+
+void TRegisterDatabase::Seed() {
+  Statement count(Db_, "SELECT COUNT(*) FROM AuthGroup");
+  count.Step();
+  if (sqlite3_column_int64(count.Handle(), 0) > 0) return;
+  Begin();
+  try {
+    const std::pair<const char*, int> groups[] = {{"Admin", 10}, {"Supervisor", 60}, {"User", 60}, {"Guest", 60}};
+    int64_t adminGroup = 0;
+    for (const auto& [ident, timeout] : groups) {
+      Statement add(Db_, "INSERT INTO AuthGroup(Ident,SessionTimeout,AccessRights) VALUES(?1,?2,'')");
+      add.Bind(1, std::string(ident));
+      add.Bind(2, int64_t{timeout});
+      add.Step();
+      if (!adminGroup) adminGroup = sqlite3_last_insert_rowid(Db_);
+    }
+    // The client's built-in administrative account, which looks users up at login.
+    Statement user(Db_,
+                   "INSERT INTO \"User\"(LogonName,DisplayName,PasswordHashHexa,GroupRights,MO,Role,MOReadOnly,"
+                   "DateB,DateE) VALUES(?1,?1,?2,?3,0,?4,0,'','')");
+    user.Bind(1, std::string("АДМИН"));
+    user.Bind(2, Sha256Hex("salt" + std::string("BRAXTUL")));
+    user.Bind(3, adminGroup);
+    user.Bind(4, int64_t{urAdmin});
+    user.Step();
+    Exec("INSERT INTO Options(MO,Name,Value) VALUES(0,'version','1.7')");
+    Commit();
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+}
+
+Statement& TRegisterDatabase::Cached(const std::string& sql) {
+  auto it = Cache_.find(sql);
+  if (it == Cache_.end()) {
+    if (Cache_.size() >= 256) Cache_.clear();
+    it = Cache_.emplace(sql, std::make_unique<Statement>(Db_, sql)).first;
+  }
+  it->second->Reset();
+  return *it->second;
+}
+
+void TRegisterDatabase::Begin() { Exec("BEGIN IMMEDIATE"); }
+void TRegisterDatabase::Commit() {
+  try {
+    Exec("COMMIT");
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+}
+void TRegisterDatabase::Rollback() {
+  if (!sqlite3_get_autocommit(Db_)) sqlite3_exec(Db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+int TRegisterDatabase::Authorize(void* self, int action, const char* a, const char* b, const char*, const char*) {
+  auto* db = static_cast<TRegisterDatabase*>(self);
+  if (db->InStatements_) {
+    // Administrative statements run as one transaction of the server's own.
+    if (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT || action == SQLITE_ATTACH ||
+        action == SQLITE_DETACH) {
+      db->Refused_ = "transaction control and ATTACH are not allowed in a statement";
+      return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+  }
+  const TAccess* access = db->Restricted_;
+  if (!access) return SQLITE_OK;
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_READ:
+      // Password hashes and the blob never leave the server: they read as NULL.
+      if (a && b && SameTextAscii(a, "User") && (SameTextAscii(b, "PasswordHashHexa") || SameTextAscii(b, "Data")))
+        return access->CanRead(db->Model_.Find(a)) ? SQLITE_IGNORE : SQLITE_DENY;
+      if (a && access->CanRead(db->Model_.Find(a))) return SQLITE_OK;
+      db->Refused_ = std::string("no right to read ") + (a ? a : "");
+      return SQLITE_DENY;
+    default:
+      db->Refused_ = "a list query may only read";
+      return SQLITE_DENY;
+  }
+}
+
+std::string TRegisterDatabase::RunListQuery(std::string_view sqlText, const TAccess& access) {
+  const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
+  Restricted_ = &access;
+  Refused_.clear();
+  struct Unrestrict {
+    const TAccess*& Target;
+    ~Unrestrict() { Target = nullptr; }
+  } unrestrict{Restricted_};
+
+  const std::string& sql = parsed.Sql;
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(Db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, &sqlite3_finalize);
+  if (rc != SQLITE_OK) {
+    if (!Refused_.empty()) throw RequestError(405, Refused_);
+    throw RequestError(400, sqlite3_errmsg(Db_));
+  }
+  if (!stmt) throw RequestError(400, "empty statement");
+  // Whatever follows the first statement may only be blanks, ";" or comments.
+  const char* end = sql.c_str() + sql.size();
+  while (tail && tail < end) {
+    sqlite3_stmt* next = nullptr;
+    const char* nextTail = nullptr;
+    const int nrc = sqlite3_prepare_v2(Db_, tail, static_cast<int>(end - tail), &next, &nextTail);
+    sqlite3_finalize(next);
+    if (nrc != SQLITE_OK || next) throw RequestError(400, "a list query holds one statement only");
+    if (nextTail == tail) break;
+    tail = nextTail;
+  }
+  if (!sqlite3_stmt_readonly(stmt.get())) throw RequestError(405, "a list query may only read");
+
+  BindNumberedParameters(Db_, stmt.get(), parsed.Parameters);
+
+  const int columns = sqlite3_column_count(stmt.get());
+  std::string out = "{\"fieldCount\":" + std::to_string(columns) + ",\"values\":[";
+  for (int c = 0; c < columns; ++c) {
+    if (c) out += ',';
+    const char* name = sqlite3_column_name(stmt.get(), c);
+    AppendJsonString(out, name ? name : "");
+  }
+  int64_t rows = 0;
+  for (;;) {
+    const int src = sqlite3_step(stmt.get());
+    if (src == SQLITE_DONE) break;
+    if (src != SQLITE_ROW) {
+      if (!Refused_.empty()) throw RequestError(405, Refused_);
+      throw RequestError(400, sqlite3_errmsg(Db_));
+    }
+    ++rows;
+    for (int c = 0; c < columns; ++c) {
+      out += ',';
+      AppendCellJson(out, stmt.get(), c);
+    }
+  }
+  out += "],\"rowCount\":" + std::to_string(rows) + "}\n";
+  return out;
+}
+
+void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
+  const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
+  const std::string& sql = parsed.Sql;
+  Begin();
+  try {
+    Refused_.clear();
+    InStatements_ = true;
+    struct Leave {
+      bool& Flag;
+      ~Leave() { Flag = false; }
+    } leave{InStatements_};
+    const char* pos = sql.c_str();
+    const char* end = pos + sql.size();
+    while (pos < end) {
+      sqlite3_stmt* raw = nullptr;
+      const char* tail = nullptr;
+      if (sqlite3_prepare_v2(Db_, pos, static_cast<int>(end - pos), &raw, &tail) != SQLITE_OK)
+        throw RequestError(400, Refused_.empty() ? std::string(sqlite3_errmsg(Db_)) : Refused_);
+      std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, &sqlite3_finalize);
+      if (!tail || tail == pos) break;
+      pos = tail;
+      if (!stmt) continue;
+      BindNumberedParameters(Db_, stmt.get(), parsed.Parameters);
+      int rc;
+      while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      }
+      if (rc != SQLITE_DONE) throw RequestError(400, sqlite3_errmsg(Db_));
+    }
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+  Commit();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The server's SQLite database: schema built from the shared table
+// descriptors, the seed rows of a fresh database, prepared statements, the
+// list-query runner with its authorizer, and raw statements.
+//
+// One connection serves every request; callers hold Lock() for the whole of
+// a request so that a request sees and leaves the database consistent.
+
+#include <sqlite3.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "AccessRights.h"
+#include "InlineParameters.h"
+#include "Model.h"
+
+// A prepared statement; a failure to prepare or to step throws RequestError(400).
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  void Bind(int index, const SqlValue& value);
+  // Binds ?N parameters by their number; unnamed "?" stay NULL.
+  void BindNumbered(const std::vector<SqlValue>& values);
+  bool Step();  // true while a row is ready
+  void Reset();
+  sqlite3_stmt* Handle() const { return Stmt_; }
+
+ private:
+  sqlite3* Db_;
+  sqlite3_stmt* Stmt_ = nullptr;
+};
+
+// Appends one result cell as the framework writes it: numbers, strings, null,
+// and blobs as "\uFFF0<base64>".
+void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column);
+
+class TRegisterDatabase {
+ public:
+  // Opens (creating when missing) the file, WAL mode, foreign keys off,
+  // creates missing tables, columns and indexes, seeds a fresh database.
+  // Throws std::runtime_error when the file cannot be opened.
+  TRegisterDatabase(const std::string& path, const TSQLModel& model);
+  TRegisterDatabase(const TRegisterDatabase&) = delete;
+  TRegisterDatabase& operator=(const TRegisterDatabase&) = delete;
+  ~TRegisterDatabase();
+
+  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(Mutex_); }
+  sqlite3* Handle() const { return Db_; }
+  const TSQLModel& Model() const { return Model_; }
+
+  // A statement kept prepared for the connection's lifetime (the server's own
+  // SQL only, never client text). Reset before it is handed out.
+  Statement& Cached(const std::string& sql);
+
+  // Runs one read-only statement under the access rules and returns the list
+  // {"fieldCount":N,"values":[...],"rowCount":M}\n. Throws RequestError:
+  // 405 when a table or action is refused, 400 for bad SQL or a second statement.
+  std::string RunListQuery(std::string_view sql, const TAccess& access);
+
+  // Runs every statement of sql in one transaction (administrative statements).
+  // Throws RequestError(400) on failure, having rolled everything back.
+  void ExecuteStatements(std::string_view sql);
+
+  void Begin();
+  void Commit();
+  void Rollback();  // never throws
+
+  // Plain execution of the server's own SQL text.
+  void Exec(const std::string& sql);
+
+ private:
+  void CreateSchema();
+  void Seed();
+  static int Authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
+
+  const TSQLModel& Model_;
+  sqlite3* Db_ = nullptr;
+  std::mutex Mutex_;
+  std::map<std::string, std::unique_ptr<Statement>> Cache_;
+  // The rights a client statement is prepared under; nullptr for the server's own SQL.
+  const TAccess* Restricted_ = nullptr;
+  bool InStatements_ = false;  // administrative statements: no transaction control
+  std::string Refused_;
+};

@@ -1,0 +1,223 @@
+#include "RecordStore.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "JsonValues.h"
+#include "ServerText.h"
+
+namespace {
+
+std::string Quoted(std::string_view name) {
+  std::string out(1, '"');
+  out.append(name).push_back('"');
+  return out;
+}
+
+bool IsIdKey(std::string_view key) { return SameTextAscii(key, "ID") || SameTextAscii(key, "RowID"); }
+
+// Columns that never travel to a client.
+bool IsHidden(const ColumnDescriptor& column) {
+  return column.Type == ColumnType::Blob || column.Name == "PasswordHashHexa";
+}
+
+SqlValue ValueFromJson(const ColumnDescriptor& column, const nlohmann::json& v) {
+  switch (v.type()) {
+    case nlohmann::json::value_t::null: return std::monostate{};
+    case nlohmann::json::value_t::boolean: return int64_t{v.get<bool>() ? 1 : 0};
+    case nlohmann::json::value_t::number_integer: return v.get<int64_t>();
+    case nlohmann::json::value_t::number_unsigned: return static_cast<int64_t>(v.get<uint64_t>());
+    case nlohmann::json::value_t::number_float:
+      if (column.Type == ColumnType::Boolean) return int64_t{v.get<double>() != 0 ? 1 : 0};
+      return v.get<double>();
+    case nlohmann::json::value_t::string: {
+      const auto& s = v.get_ref<const std::string&>();
+      if (s.starts_with("\xEF\xBF\xB0")) {
+        BlobValue blob;
+        if (!Base64Decode(std::string_view(s).substr(3), blob.Bytes))
+          throw RequestError(400, "malformed blob value of " + column.Name);
+        return blob;
+      }
+      if (column.Type == ColumnType::Boolean) return int64_t{JsonToBool(v) ? 1 : 0};
+      return s;
+    }
+    default: throw RequestError(400, "value of " + column.Name + " is not a scalar");
+  }
+}
+
+TID IdFromJson(const nlohmann::json& v) {
+  if (v.is_number_integer() && v.get<int64_t>() > 0) return v.get<int64_t>();
+  if (v.is_number_unsigned() && v.get<uint64_t>() > 0 && v.get<uint64_t>() <= INT64_MAX)
+    return static_cast<TID>(v.get<uint64_t>());
+  throw RequestError(400, "the ID must be a positive integer");
+}
+
+// The organisation a value names, or nullopt when it is no whole number.
+std::optional<int64_t> AsOrganisation(const SqlValue& value) {
+  if (const auto* i = std::get_if<int64_t>(&value)) return *i;
+  if (const auto* d = std::get_if<double>(&value))
+    if (std::trunc(*d) == *d && std::fabs(*d) < 9e15) return static_cast<int64_t>(*d);
+  if (const auto* s = std::get_if<std::string>(&value)) {
+    char* end = nullptr;
+    const long long n = std::strtoll(s->c_str(), &end, 10);
+    if (!s->empty() && *end == '\0') return n;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+RowValues TRecordStore::ValuesFromObject(const TableDescriptor& table, const nlohmann::json& object) const {
+  if (!object.is_object()) throw RequestError(400, "a JSON object of " + table.Name + " values is expected");
+  RowValues values;
+  for (const auto& [key, value] : object.items()) {
+    if (IsIdKey(key)) {
+      values.ForcedID = IdFromJson(value);
+      continue;
+    }
+    const int index = table.ColumnIndex(key);
+    if (index < 0) throw RequestError(400, "unknown column " + key + " of " + table.Name);
+    for (const auto& [other, ignored] : values.Columns)
+      if (other == index) throw RequestError(400, "column " + key + " given twice");
+    values.Columns.emplace_back(index, ValueFromJson(table.Columns[static_cast<size_t>(index)], value));
+  }
+  return values;
+}
+
+RowValues TRecordStore::ValuesFromSimpleArray(const TableDescriptor& table, const nlohmann::json& array) const {
+  if (!array.is_array()) throw RequestError(400, "SIMPLE expects an array of values");
+  RowValues values;
+  size_t next = 0;
+  for (size_t i = 0; i < table.Columns.size(); ++i) {
+    const auto& column = table.Columns[i];
+    if (column.Type == ColumnType::Blob) continue;
+    if (next >= array.size()) throw RequestError(400, "SIMPLE holds too few values for " + table.Name);
+    values.Columns.emplace_back(static_cast<int>(i), ValueFromJson(column, array[next++]));
+  }
+  if (next != array.size()) throw RequestError(400, "SIMPLE holds too many values for " + table.Name);
+  return values;
+}
+
+std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID id) {
+  std::string sql = "SELECT ID";
+  std::vector<const ColumnDescriptor*> shown;
+  for (const auto& c : table.Columns) {
+    if (IsHidden(c)) continue;
+    sql += ',';
+    sql += Quoted(c.Name);
+    shown.push_back(&c);
+  }
+  sql += " FROM " + Quoted(table.Name) + " WHERE ID=?1";
+  Statement& stmt = Db_.Cached(sql);
+  stmt.Bind(1, int64_t{id});
+  if (!stmt.Step()) return std::nullopt;
+  std::string out = "{\"ID\":";
+  AppendCellJson(out, stmt.Handle(), 0);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    out += ',';
+    AppendJsonString(out, shown[i]->Name);
+    out += ':';
+    AppendCellJson(out, stmt.Handle(), static_cast<int>(i + 1));
+  }
+  out += '}';
+  stmt.Reset();
+  return out;
+}
+
+void TRecordStore::CheckTable(const TableDescriptor& table, const TAccess& access) const {
+  if (!access.CanWrite(table)) throw RequestError(403, "no right to write " + table.Name);
+}
+
+void TRecordStore::CheckNewValues(const TableDescriptor& table, const RowValues& values,
+                                  const TAccess& access) const {
+  if (!access.NeedsRowCheck()) return;
+  const int moColumn = table.ColumnIndex("MO");
+  for (const auto& [index, value] : values.Columns) {
+    if (index != moColumn) continue;
+    const auto mo = AsOrganisation(value);
+    if (!mo || !access.OwnsRow(*mo)) throw RequestError(403, "the row belongs to another organisation");
+  }
+}
+
+void TRecordStore::CheckExistingRow(const TableDescriptor& table, TID id, const TAccess& access) {
+  if (!access.NeedsRowCheck()) return;
+  Statement& stmt = Db_.Cached("SELECT \"MO\" FROM " + Quoted(table.Name) + " WHERE ID=?1");
+  stmt.Bind(1, int64_t{id});
+  if (!stmt.Step()) return;  // nothing there to protect
+  const bool owned = sqlite3_column_type(stmt.Handle(), 0) == SQLITE_INTEGER &&
+                     access.OwnsRow(sqlite3_column_int64(stmt.Handle(), 0));
+  stmt.Reset();
+  if (!owned) throw RequestError(403, "the row belongs to another organisation");
+}
+
+TID TRecordStore::Insert(const TableDescriptor& table, const RowValues& values, const TAccess& access) {
+  CheckTable(table, access);
+  if (access.NeedsRowCheck()) {
+    bool hasMO = false;
+    for (const auto& entry : values.Columns) hasMO |= entry.first == table.ColumnIndex("MO");
+    if (!hasMO) throw RequestError(403, "a new row must name the user's organisation");
+  }
+  CheckNewValues(table, values, access);
+  std::string sql = "INSERT INTO " + Quoted(table.Name) + "(";
+  std::string params;
+  int n = 0;
+  if (values.ForcedID) {
+    sql += "ID";
+    params += "?1";
+    n = 1;
+  }
+  for (const auto& entry : values.Columns) {
+    if (n) {
+      sql += ',';
+      params += ',';
+    }
+    sql += Quoted(table.Columns[static_cast<size_t>(entry.first)].Name);
+    params += '?';
+    params += std::to_string(++n);
+  }
+  if (n)
+    sql += ") VALUES(" + params + ")";
+  else
+    sql = "INSERT INTO " + Quoted(table.Name) + " DEFAULT VALUES";
+  Statement& stmt = Db_.Cached(sql);
+  int i = 0;
+  if (values.ForcedID) stmt.Bind(++i, int64_t{values.ForcedID});
+  for (const auto& entry : values.Columns) stmt.Bind(++i, entry.second);
+  stmt.Step();
+  stmt.Reset();
+  return sqlite3_last_insert_rowid(Db_.Handle());
+}
+
+void TRecordStore::Update(const TableDescriptor& table, TID id, const RowValues& values, const TAccess& access) {
+  CheckTable(table, access);
+  if (values.ForcedID && values.ForcedID != id) throw RequestError(400, "the ID of a row cannot change");
+  CheckNewValues(table, values, access);
+  CheckExistingRow(table, id, access);
+  if (values.Columns.empty()) return;
+  std::string sql = "UPDATE " + Quoted(table.Name) + " SET ";
+  int n = 0;
+  for (const auto& entry : values.Columns) {
+    if (n) sql += ',';
+    sql += Quoted(table.Columns[static_cast<size_t>(entry.first)].Name) + "=?" + std::to_string(++n);
+  }
+  sql += " WHERE ID=?" + std::to_string(n + 1);
+  Statement& stmt = Db_.Cached(sql);
+  int i = 0;
+  for (const auto& entry : values.Columns) stmt.Bind(++i, entry.second);
+  stmt.Bind(++i, int64_t{id});
+  stmt.Step();
+  stmt.Reset();
+}
+
+void TRecordStore::CheckDelete(const TableDescriptor& table, TID id, const TAccess& access) {
+  CheckTable(table, access);
+  CheckExistingRow(table, id, access);
+}
+
+void TRecordStore::Delete(const TableDescriptor& table, TID id, const TAccess& access) {
+  CheckDelete(table, id, access);
+  Statement& stmt = Db_.Cached("DELETE FROM " + Quoted(table.Name) + " WHERE ID=?1");
+  stmt.Bind(1, int64_t{id});
+  stmt.Step();
+  stmt.Reset();
+}

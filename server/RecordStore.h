@@ -1,0 +1,49 @@
+#pragma once
+// Single-record reads and writes of the REST interface (GET, POST, PUT and
+// DELETE on root/Table[/ID]) with their access rules. Batches use the same
+// writes, one command at a time.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AccessRights.h"
+#include "Database.h"
+#include "InlineParameters.h"
+#include "Model.h"
+
+// Column values of one write, checked against the table before anything runs.
+struct RowValues {
+  TID ForcedID = 0;  // "ID" / "RowID" of an insert, 0 when the server chooses
+  std::vector<std::pair<int, SqlValue>> Columns;  // column index, value
+};
+
+class TRecordStore {
+ public:
+  explicit TRecordStore(TRegisterDatabase& db) : Db_(db) {}
+
+  // Checks a JSON object of column values: known columns only (the ID key
+  // aside), scalar values; booleans become 0/1. Throws RequestError(400).
+  RowValues ValuesFromObject(const TableDescriptor& table, const nlohmann::json& object) const;
+  // A "SIMPLE" array: one value per simple column in declaration order.
+  RowValues ValuesFromSimpleArray(const TableDescriptor& table, const nlohmann::json& array) const;
+
+  // {"ID":n,...simple columns...} without the password hash; nullopt when absent.
+  std::optional<std::string> Read(const TableDescriptor& table, TID id);
+
+  // The writes throw RequestError: 403 when the rules refuse, 400 when SQLite does.
+  TID Insert(const TableDescriptor& table, const RowValues& values, const TAccess& access);
+  void Update(const TableDescriptor& table, TID id, const RowValues& values, const TAccess& access);
+  void Delete(const TableDescriptor& table, TID id, const TAccess& access);
+  // The rules of a delete without the delete (for the blob-delete request).
+  void CheckDelete(const TableDescriptor& table, TID id, const TAccess& access);
+
+ private:
+  void CheckTable(const TableDescriptor& table, const TAccess& access) const;
+  void CheckNewValues(const TableDescriptor& table, const RowValues& values, const TAccess& access) const;
+  void CheckExistingRow(const TableDescriptor& table, TID id, const TAccess& access);
+
+  TRegisterDatabase& Db_;
+};

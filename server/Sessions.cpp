@@ -1,0 +1,140 @@
+#include "Sessions.h"
+
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "JsonValues.h"
+#include "ServerText.h"
+
+namespace {
+
+constexpr int64_t kNonceWindowSeconds = 300;
+// 5 seconds in the 256 ms units of the client's time stamps, rounded.
+constexpr int64_t kTimestampTolerance = 20;
+
+std::string RandomBytes(size_t count) {
+  std::string bytes(count, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1)
+    throw std::runtime_error("no random numbers available");
+  return bytes;
+}
+
+std::string UpperHex(std::string_view bytes) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+int64_t CurrentWindow() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() / kNonceWindowSeconds;
+}
+
+RequestError InvalidSignature() { return RequestError(403, "Authentication Failed: Invalid signature (0)"); }
+
+}  // namespace
+
+TSessionStore::TSessionStore(std::string root, int timeoutOverrideSeconds)
+    : Root_(std::move(root)), TimeoutOverrideSeconds_(timeoutOverrideSeconds), Seed_(RandomBytes(32)) {}
+
+std::string TSessionStore::NonceOfWindow(int64_t window) const { return Sha256Hex(Seed_ + std::to_string(window)); }
+
+std::string TSessionStore::CurrentNonce() const { return NonceOfWindow(CurrentWindow()); }
+
+bool TSessionStore::CheckPassword(const TAccountInfo& account, const std::string& clientNonce,
+                                  const std::string& password) const {
+  if (password.size() != 64 || clientNonce.size() <= 32) return false;
+  const int64_t window = CurrentWindow();
+  for (int64_t w : {window, window - 1}) {
+    const std::string expected =
+        Sha256Hex(Root_ + NonceOfWindow(w) + clientNonce + account.LogonName + account.PasswordHashHexa);
+    if (SameTextAscii(expected, password)) return true;
+  }
+  return false;
+}
+
+std::string TSessionStore::Create(const TAccountInfo& account) {
+  TSession session;
+  const std::string key = UpperHex(RandomBytes(32));
+  session.Timeout = TimeoutOverrideSeconds_ > 0
+                        ? std::chrono::seconds(TimeoutOverrideSeconds_)
+                        : std::chrono::seconds(int64_t{account.TimeoutMinutes > 0 ? account.TimeoutMinutes : 60} * 60);
+  session.Deadline = std::chrono::steady_clock::now() + session.Timeout;
+  session.UserID = account.UserID;
+  session.LogonName = account.LogonName;
+  session.Access = account.Access;
+
+  std::string result;
+  {
+    std::lock_guard<std::mutex> lock(Mutex_);
+    DropExpired();
+    do {
+      const std::string r = RandomBytes(4);
+      session.ID = (static_cast<uint32_t>(static_cast<unsigned char>(r[0])) << 24) |
+                   (static_cast<uint32_t>(static_cast<unsigned char>(r[1])) << 16) |
+                   (static_cast<uint32_t>(static_cast<unsigned char>(r[2])) << 8) |
+                   static_cast<uint32_t>(static_cast<unsigned char>(r[3]));
+    } while (session.ID <= 1 || Sessions_.count(session.ID));
+    result = std::to_string(session.ID) + "+" + key;
+    session.KeyCrc = Crc32(Crc32(0, result), account.PasswordHashHexa);
+    Sessions_[session.ID] = session;
+  }
+  const int reportedMinutes = TimeoutOverrideSeconds_ > 0 ? std::max(1, (TimeoutOverrideSeconds_ + 59) / 60)
+                                                          : static_cast<int>(session.Timeout.count() / 60);
+  nlohmann::json answer = {{"result", result},
+                           {"logonid", account.UserID},
+                           {"logonname", account.LogonName},
+                           {"logondisplay", account.DisplayName},
+                           {"logongroup", account.GroupID},
+                           {"timeout", reportedMinutes},
+                           {"server", "register-server"},
+                           {"version", ""}};
+  return answer.dump();
+}
+
+void TSessionStore::DropExpired() {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto it = Sessions_.begin(); it != Sessions_.end();) {
+    if (it->second.Deadline <= now)
+      it = Sessions_.erase(it);
+    else
+      ++it;
+  }
+}
+
+TSession TSessionStore::Verify(std::string_view url, size_t signaturePos) {
+  constexpr std::string_view kName = "session_signature=";
+  const size_t digits = signaturePos + kName.size();
+  if (signaturePos == 0 || url.size() < digits + 24) throw InvalidSignature();
+  uint32_t id = 0, ts = 0, crc = 0;
+  const std::string_view tsText = url.substr(digits + 8, 8);
+  if (!ParseHex8(url.substr(digits, 8), id) || !ParseHex8(tsText, ts) || !ParseHex8(url.substr(digits + 16, 8), crc))
+    throw InvalidSignature();
+
+  std::lock_guard<std::mutex> lock(Mutex_);
+  DropExpired();
+  const auto it = Sessions_.find(id);
+  if (it == Sessions_.end()) throw InvalidSignature();
+  TSession& session = it->second;
+  if (static_cast<int64_t>(ts) < static_cast<int64_t>(session.LastTs) - kTimestampTolerance) throw InvalidSignature();
+  const uint32_t expected = Crc32(Crc32(session.KeyCrc, tsText), url.substr(0, signaturePos - 1));
+  if (expected != crc) throw InvalidSignature();
+  if (ts > session.LastTs) session.LastTs = ts;
+  session.Deadline = std::chrono::steady_clock::now() + session.Timeout;
+  return session;
+}
+
+bool TSessionStore::Close(uint32_t signing, uint32_t closing, std::string_view userName) {
+  std::lock_guard<std::mutex> lock(Mutex_);
+  const auto it = Sessions_.find(closing);
+  if (signing != closing || it == Sessions_.end() || it->second.LogonName != userName) return false;
+  Sessions_.erase(it);
+  return true;
+}
