@@ -1,0 +1,3 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
+
+add_register_test(helpers_key_filter_tests SOURCES helpers/key_filter_tests.cpp LIBS windows Qt6::Test)
