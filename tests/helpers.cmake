@@ -1,3 +1,4 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 
 add_register_test(helpers_key_filter_tests SOURCES helpers/key_filter_tests.cpp LIBS windows Qt6::Test)
+add_register_test(helpers_animation_tests SOURCES helpers/animation_tests.cpp LIBS windows Qt6::Test)
