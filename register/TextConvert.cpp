@@ -308,17 +308,6 @@ bool ScanTime(const std::string& s, size_t& pos, TDateTime& time, const TFormatS
   return TryEncodeTime(hour, minute, second, msec, time);
 }
 
-bool SameTextAscii(const std::string& text, const char* word) {
-  size_t i = 0;
-  for (; word[i]; ++i) {
-    if (i >= text.size()) return false;
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != word[i]) return false;
-  }
-  return i == text.size();
-}
-
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace

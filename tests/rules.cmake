@@ -1,3 +1,4 @@
 add_register_test(formatting_tests SOURCES formatting_tests.cpp LIBS register)
 add_register_test(sqlbuilders_tests SOURCES sqlbuilders_tests.cpp LIBS register)
 add_register_test(pricerules_tests SOURCES pricerules_tests.cpp LIBS register)
+add_register_test(referencelists_tests SOURCES referencelists_tests.cpp LIBS register)
