@@ -76,6 +76,24 @@ class ClientServerTest : public ::testing::Test {
     ASSERT_TRUE(Client->SetUser(kAdmin, kAdminPassword)) << Client->LastErrorCode() << " "
                                                           << Client->LastErrorMessage();
   }
+  // An organisation user of the User group (added by the signed-in administrator).
+  bool AddOrganisationUser(const std::string& logon, const std::string& password, int32_t mo) {
+    auto group = Client->ExecuteList("SELECT ID FROM AuthGroup WHERE Ident='User'");
+    if (!group || group->RowCount() != 1) return false;
+    TSQLUser user;
+    user.LogonName = logon;
+    user.DisplayName = logon;
+    user.SetPasswordPlain(password);
+    user.GroupRights = std::stoll(group->GetString(1, 0));
+    user.MO = mo;
+    user.Role = urMO;
+    return Client->Add(user) > 0;
+  }
+  // The server accepted a signed sign-out of that session (it answers 400
+  // when the signing session and the one named differ).
+  bool SignedOut(uint32_t session) {
+    return Server.LogText().find("&Session=" + std::to_string(session) + " 200") != std::string::npos;
+  }
   int CountRows(const std::string& table) {
     auto list = Client->ExecuteList("SELECT COUNT(*) AS N FROM " + table);
     return list && list->RowCount() == 1 ? std::stoi(list->GetString(1, 0)) : -1;
@@ -124,7 +142,7 @@ TEST_F(ClientServerTest, NewSignInClosesTheOpenSessionFirst) {
   ASSERT_TRUE(Client->SetUser(kAdmin, kAdminPassword));
   EXPECT_EQ(Client->RequestCount(), before + 3);  // sign-out, nonce, challenge
   EXPECT_NE(Client->SessionID(), first);
-  EXPECT_NE(Server.LogText().find("Session=" + std::to_string(first)), std::string::npos) << Server.LogText();
+  EXPECT_TRUE(SignedOut(first)) << Server.LogText();
 }
 
 TEST_F(ClientServerTest, SessionCloseAndDestructorSignOut) {
@@ -132,7 +150,7 @@ TEST_F(ClientServerTest, SessionCloseAndDestructorSignOut) {
   const uint32_t first = Client->SessionID();
   Client->SessionClose();
   EXPECT_FALSE(Client->SessionOpened());
-  EXPECT_NE(Server.LogText().find("Session=" + std::to_string(first)), std::string::npos);
+  EXPECT_TRUE(SignedOut(first)) << Server.LogText();
   // Closing again sends nothing.
   const auto count = Client->RequestCount();
   Client->SessionClose();
@@ -141,7 +159,7 @@ TEST_F(ClientServerTest, SessionCloseAndDestructorSignOut) {
   ASSERT_TRUE(Client->SetUser(kAdmin, kAdminPassword));
   const uint32_t second = Client->SessionID();
   Client.reset();
-  EXPECT_NE(Server.LogText().find("Session=" + std::to_string(second)), std::string::npos);
+  EXPECT_TRUE(SignedOut(second)) << Server.LogText();
 }
 
 TEST_F(ClientServerTest, ManySignedRequestsInARowAreAccepted) {
@@ -333,28 +351,37 @@ TEST_F(ClientServerTest, BatchAddsUpdatesAndDeletes) {
 
 TEST_F(ClientServerTest, FailingBatchRowKeepsEarlierChunks) {
   SignInAdmin();
-  TSQLRestBatch batch(*Client, TSQLZakupka::Descriptor(), 2);
-  TSQLZakupka good;
-  good.Name = "one";
-  batch.Add(good);
-  good.Name = "two";
-  batch.Add(good);  // first chunk ends here and is committed
-  good.Name = "three";
-  batch.Add(good);
-  MisfitZakupka bad;
-  bad.Name = "bad";
-  ASSERT_EQ(batch.Add(bad), 3);
-  good.Name = "five";
-  batch.Add(good);
+  ASSERT_TRUE(AddOrganisationUser("КЛИНИКА", "PAROL", 1));
+  ASSERT_TRUE(Client->SetUser("КЛИНИКА", "PAROL")) << Client->LastErrorMessage();
+
+  // Two rows per transaction; the fourth row names another organisation,
+  // which this user may not write.
+  TSQLRestBatch batch(*Client, TSQLRecs::Descriptor(), 2);
+  for (int32_t mo : {1, 1, 1, 2, 1}) {
+    TSQLRecs rec = SampleRecs();
+    rec.MO = mo;
+    batch.Add(rec);
+  }
   std::vector<int64_t> results;
   EXPECT_NE(Client->BatchSend(batch, &results), 200);
   EXPECT_TRUE(results.empty());
-  EXPECT_NE(Client->LastErrorCode(), 0);
-  auto names = Client->ExecuteList("SELECT Name FROM Zakupka ORDER BY ID");
-  ASSERT_NE(names, nullptr);
-  ASSERT_EQ(names->RowCount(), 2);
-  EXPECT_EQ(names->GetString(1, 0), "one");
-  EXPECT_EQ(names->GetString(2, 0), "two");
+  EXPECT_GE(Client->LastErrorCode(), 400);
+  EXPECT_FALSE(Client->LastErrorMessage().empty());
+  EXPECT_EQ(CountRows("Recs"), 2);  // the first chunk stays, the failing one is gone
+}
+
+TEST_F(ClientServerTest, MalformedBatchWritesNothing) {
+  SignInAdmin();
+  TSQLRestBatch batch(*Client, TSQLZakupka::Descriptor(), 1);
+  TSQLZakupka good;
+  good.Name = "one";
+  batch.Add(good);
+  MisfitZakupka bad;
+  ASSERT_EQ(batch.Add(bad), 1);
+  std::vector<int64_t> results;
+  EXPECT_EQ(Client->BatchSend(batch, &results), 400);
+  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(CountRows("Zakupka"), 0);
 }
 
 TEST_F(ClientServerTest, BatchNeedsTheAdministrator) {
@@ -373,10 +400,10 @@ TEST_F(ClientServerTest, HeartbeatPingsWhileSessionIsOpen) {
   Client->SetHeartbeatSecondsForTest(1);
   ASSERT_TRUE(Client->SetUser(kAdmin, kAdminPassword));
   EXPECT_EQ(Client->HeartbeatSeconds(), 1);
-  ASSERT_TRUE(WaitFor([&] { return CountOf(Server.LogText(), "CacheFlush/_ping_") >= 2; }))
+  // The pings are signed with the session, so the server accepts them.
+  ASSERT_TRUE(WaitFor([&] { return CountOf(Server.LogText(), "CacheFlush/_ping_ 200") >= 2; }))
       << Server.LogText();
-  // The pings are signed with the session: they are accepted, and requests of
-  // the caller keep working in between.
+  // Requests of the caller keep working in between.
   ASSERT_NE(Client->ExecuteList("SELECT ID FROM User"), nullptr);
 
   const auto started = std::chrono::steady_clock::now();
@@ -387,6 +414,20 @@ TEST_F(ClientServerTest, HeartbeatPingsWhileSessionIsOpen) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_EQ(CountOf(Server.LogText(), "CacheFlush/_ping_"), pings);
   EXPECT_EQ(Client->RequestCount(), count);
+}
+
+TEST(ClientSessionTimeout, HeartbeatKeepsAnIdleSessionAlive) {
+  TestServer server({"--session-timeout-seconds", "2"});
+  auto model = CreateDataModel();
+  TSQLHttpClient beating(server.Host(), server.PortText(), *model);
+  TSQLHttpClient idle(server.Host(), server.PortText(), *model);
+  beating.SetHeartbeatSecondsForTest(1);
+  ASSERT_TRUE(beating.SetUser(kAdmin, kAdminPassword));
+  ASSERT_TRUE(idle.SetUser(kAdmin, kAdminPassword));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  EXPECT_NE(beating.ExecuteList("SELECT ID FROM User"), nullptr) << beating.LastErrorMessage();
+  EXPECT_EQ(idle.ExecuteList("SELECT ID FROM User"), nullptr);
+  EXPECT_EQ(idle.LastErrorCode(), 403);
 }
 
 TEST_F(ClientServerTest, SignOutDoesNotWaitForTheHeartbeatInterval) {
