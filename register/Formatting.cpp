@@ -96,8 +96,7 @@ bool TryIso8601ToDateTime(const std::string& s, TDateTime& value) {
     }
   }
   int offsetMinutes = 0;
-  if (Skip(s, pos, 'Z')) {
-  } else if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
+  if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
     const int sign = s[pos++] == '-' ? -1 : 1;
     int hours = 0, minutes = 0;
     if (!ReadDigits(s, pos, 2, hours)) return false;
@@ -107,6 +106,8 @@ bool TryIso8601ToDateTime(const std::string& s, TDateTime& value) {
     }
     if (hours > 23 || minutes > 59) return false;
     offsetMinutes = sign * (hours * 60 + minutes);
+  } else {
+    Skip(s, pos, 'Z');
   }
   if (pos != s.size()) return false;
   TDateTime local = 0;

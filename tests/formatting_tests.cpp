@@ -135,13 +135,12 @@ TEST_F(FormattingTest, StrToDateTime) {
   EXPECT_EQ(StrToDateTime("05.03.2024 10:30:15"), Date(2024, 3, 5, 10, 30, 15));
   EXPECT_EQ(StrToDateTime("10:30"), Date(1899, 12, 30, 10, 30));
   EXPECT_EQ(StrToDateTime("03/05/2024", InvariantFormatSettings()), Date(2024, 3, 5));
-  for (const std::string bad : {"31.02.2024", "05.03.2024 25:00", "05.03.2024x", "", "2024-03-05",
-                                "05.03", "abc"}) {
+  for (const std::string bad : {"31.02.2024", "05.03.2024 25:00", "05.03.2024x", "", "2024-03-05", "abc"}) {
     TDateTime v = 0;
-    if (bad == "05.03") continue;  // day and month alone take the current year
     EXPECT_FALSE(TryStrToDateTime(bad, v)) << bad;
     EXPECT_THROW(StrToDateTime(bad), EConvertError) << bad;
   }
+  // Day and month alone take the current year.
   EXPECT_EQ(StrToDateTime("05.03"), Date(ThisYear(), 3, 5));
 }
 
@@ -200,6 +199,8 @@ TEST_F(FormattingTest, FormatDateString) {
   };
   for (const auto& [text, withTime, expected] : cases)
     EXPECT_EQ(FormatDateString(text, withTime), expected) << text;
+  EXPECT_EQ(FormatDateString("03/05/2024", false, InvariantFormatSettings()), "05.03.2024");
+  EXPECT_THROW(FormatDateString("05.03.2024", false, InvariantFormatSettings()), EConvertError);
   for (const std::string bad : {"xyz", "2024-13-05T00:00:00", "Today", "2024-03-05T10:30:00+", "31.02.2024",
                                 "2024-03-05T10:30:00 junk"})
     EXPECT_THROW(FormatDateString(bad), EConvertError) << bad;
