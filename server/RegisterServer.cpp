@@ -390,6 +390,7 @@ void RegisterServer::SetUpHttp() {
   http.Post(".*", handler);
   http.Put(".*", handler);
   http.Delete(".*", handler);
+  http.Patch(".*", handler);
 
   // Errors the HTTP library raises itself (oversized body, unknown method,
   // malformed request) get the same JSON body and log line.

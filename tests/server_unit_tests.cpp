@@ -1,0 +1,83 @@
+// The server's text helpers that need no running server.
+
+#include <gtest/gtest.h>
+
+#include "InlineParameters.h"
+#include "ServerText.h"
+
+namespace {
+
+TEST(InlineParameters, MarkersBecomeNumberedParameters) {
+  const auto p = ExtractInlineParameters("A=:('x''y'): AND B=:(12): AND C=:(-1.5e2): AND D=:(NULL): AND E=:(\"q\"):");
+  EXPECT_EQ(p.Sql, "A=?1 AND B=?2 AND C=?3 AND D=?4 AND E=?5");
+  ASSERT_EQ(p.Parameters.size(), 5u);
+  EXPECT_EQ(std::get<std::string>(p.Parameters[0]), "x'y");
+  EXPECT_EQ(std::get<int64_t>(p.Parameters[1]), 12);
+  EXPECT_EQ(std::get<double>(p.Parameters[2]), -150.0);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(p.Parameters[3]));
+  EXPECT_EQ(std::get<std::string>(p.Parameters[4]), "q");
+}
+
+TEST(InlineParameters, SpecialTexts) {
+  const auto blob = ExtractInlineParameters("X=:('\xEF\xBF\xB0" "AAEC'):");
+  ASSERT_EQ(blob.Parameters.size(), 1u);
+  EXPECT_EQ(std::get<BlobValue>(blob.Parameters[0]).Bytes, std::string("\0\1\2", 3));
+  const auto date = ExtractInlineParameters("X=:('\xEF\xBF\xB1" "2024-05-17T10:30:15'):");
+  EXPECT_EQ(std::get<std::string>(date.Parameters.at(0)), "2024-05-17T10:30:15");
+  // A digit right after a marker must not join the parameter number.
+  EXPECT_EQ(ExtractInlineParameters("X=:(1):2").Sql, "X=?1 2");
+}
+
+TEST(InlineParameters, MalformedMarkersLeaveTheTextAlone) {
+  const char* cases[] = {
+      "X=:('open):", "X=:(12", "X=:(1 2):", "X=:(abc):", "X=:():", "X=:(0x10):", "X=:(inf):", "X=:(1): Y=:(",
+  };
+  for (const char* sql : cases) {
+    SCOPED_TRACE(sql);
+    const auto p = ExtractInlineParameters(sql);
+    EXPECT_EQ(p.Sql, sql);
+    EXPECT_TRUE(p.Parameters.empty());
+  }
+}
+
+TEST(InlineParameters, QuotedSqlIsNotScanned) {
+  const auto p = ExtractInlineParameters("SELECT ':(1):', \":(2):\", 'it''s :(3):' WHERE X=:(4):");
+  EXPECT_EQ(p.Sql, "SELECT ':(1):', \":(2):\", 'it''s :(3):' WHERE X=?1");
+  ASSERT_EQ(p.Parameters.size(), 1u);
+  EXPECT_EQ(std::get<int64_t>(p.Parameters[0]), 4);
+}
+
+TEST(ServerText, Utf8Validation) {
+  struct Case {
+    std::string Text;
+    bool Valid;
+  } cases[] = {
+      {"plain", true},          {"Кириллица €", true}, {"\xF0\x9F\x98\x80", true}, {"\xC3\x28", false},
+      {"\xC0\xAF", false},      {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xE2\x82", false},
+      {"\xFF", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.Text), c.Valid) << c.Text;
+}
+
+TEST(ServerText, ErrorBodyAndEscaping) {
+  EXPECT_EQ(ErrorBody(404), "{\r\n\"errorCode\":404,\r\n\"errorText\":\"Not Found\"\r\n}");
+  EXPECT_EQ(ErrorBody(400, "bad \"x\"\n"), "{\r\n\"errorCode\":400,\r\n\"errorText\":\"bad \\\"x\\\"\\n\"\r\n}");
+  std::string out;
+  AppendJsonString(out, std::string("a/б\\\x01", 6));
+  EXPECT_EQ(out, "\"a/б\\\\\\u0001\"");
+}
+
+TEST(ServerText, Crc32IsZlibs) { EXPECT_EQ(Crc32(0, "123456789"), 0xCBF43926u); }
+
+TEST(ServerText, Base64RoundTrip) {
+  for (std::string bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"),
+                            std::string("\0\xFF\x10\x80", 4)}) {
+    std::string back;
+    ASSERT_TRUE(Base64Decode(Base64Encode(bytes), back));
+    EXPECT_EQ(back, bytes);
+  }
+  std::string ignored;
+  EXPECT_FALSE(Base64Decode("ab$c", ignored));
+}
+
+}  // namespace
