@@ -1,0 +1,142 @@
+// register-admin as a user runs it: a copy of the program in a folder of its
+// own (so its data/ folder is the test's), config.xml in the current
+// directory, against the real server. Also loads the committed demonstration
+// files, so a broken generator shows up here.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Connection.h"
+#include "ImportFiles.h"
+#include "ScopedTempDir.h"
+#include "Session.h"
+#include "TestServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+class AdminToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path program = fs::path(std::getenv("REGISTER_SERVER")).parent_path() / "register-admin";
+    ASSERT_TRUE(fs::exists(program)) << program;
+    fs::copy_file(program, Dir.Path() / "register-admin");
+    fs::create_directory(Dir.Path() / "data");
+    WriteConfig(Server.PortText());
+    Model = CreateDataModel();
+    Admin = std::make_unique<TSQLHttpClient>(Server.Host(), Server.PortText(), *Model);
+    ASSERT_TRUE(Admin->SetUser(AdminLogonName, AdminPassword));
+  }
+
+  void WriteConfig(const std::string& port) {
+    Dir.Write("config.xml", "<config><connection><ip>127.0.0.1</ip><port>" + port +
+                                "</port><mo_id>0</mo_id></connection></config>");
+  }
+
+  // UTF-8 fixtures carry the signature that makes the import read them as UTF-8.
+  void WriteData(const std::string& name, const std::string& text) { Dir.Write("data/" + name, "\xEF\xBB\xBF" + text); }
+
+  void CopyDemoFiles() {
+    for (const char* name : {"logins.csv", "MO.csv", "zakupka.csv", "reason.csv", "vendors.csv", "ls.csv"})
+      fs::copy_file(fs::path(DEMO_DIR) / name, Dir.Path() / "data" / name);
+  }
+
+  RunResult Run(const std::string& command) {
+    const std::string dir = Dir.Path().string();
+    const int status =
+        std::system(("cd '" + dir + "' && ./register-admin " + command + " >out.txt 2>err.txt").c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Dir.Read("out.txt"), Dir.Read("err.txt")};
+  }
+
+  int Count(const std::string& table, const std::string& where = "") {
+    auto result = Admin->ExecuteList("select count(*) from " + table + where);
+    return result ? std::atoi(result->GetString(1, 0).c_str()) : -1;
+  }
+
+  TestServer Server;
+  ScopedTempDir Dir;
+  std::unique_ptr<TSQLModel> Model;
+  std::unique_ptr<TSQLHttpClient> Admin;
+};
+
+TEST_F(AdminToolTest, LoadsTheDemonstrationDataAndSeedsRecordsOnce) {
+  CopyDemoFiles();
+  RunResult r = Run("import");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("logins.csv   read 11, inserted 11, updated 0, skipped 0"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("MO.csv       read 8, inserted 8"), std::string::npos) << r.Out;
+
+  r = Run("refresh");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("vendors.csv  read 40, inserted 40, updated 0, skipped 0"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("statements sent 140, failed 0"), std::string::npos) << r.Out;
+  EXPECT_EQ(Count("RZVendor", " where VendorNm like '%&%'"), 0);
+  EXPECT_GT(Count("RZLS", " where Nark = 1"), 20);
+  EXPECT_GE(Count("RZLS"), 280);
+
+  // A second refresh updates instead of adding.
+  const int drugs = Count("RZLS");
+  r = Run("refresh");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(Count("RZLS"), drugs);
+  EXPECT_NE(r.Out.find("inserted 0, updated " + std::to_string(drugs)), std::string::npos) << r.Out;
+
+  r = Run("version");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("client version 1,7"), std::string::npos) << r.Out;
+
+  r = Run("seed-demo");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const int records = Count("Recs");
+  EXPECT_GE(records, 200);
+  EXPECT_EQ(Count("Recs", " where MO not between 1 and 8"), 0);
+  auto perMO = Admin->ExecuteList("select MO, count(*) from Recs group by MO");
+  ASSERT_NE(perMO, nullptr);
+  EXPECT_EQ(perMO->RowCount(), 8);
+
+  r = Run("seed-demo");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("nothing added"), std::string::npos) << r.Out;
+  EXPECT_EQ(Count("Recs"), records);
+}
+
+TEST_F(AdminToolTest, FailingFileGivesANonZeroExitNamingFileLineAndValue) {
+  WriteData("vendors.csv", JoinLines({kVendorHeader, "1;7701;Альфа;адрес"}));
+  WriteData("ls.csv", JoinLines({kDrugHeader, DrugLine(201, "ФЕНТАНИЛ"), "", DrugLine(202, "МОРФИН", {{27, "32.01.2015"}})}));
+  const RunResult r = Run("refresh");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("ls.csv, line 4: \"32.01.2015\""), std::string::npos) << r.Err;
+  EXPECT_NE(r.Out.find("ls.csv, line 3: skipped, empty line"), std::string::npos) << r.Out;
+  EXPECT_EQ(Count("RZVendor"), 1);
+  EXPECT_EQ(Count("RZLS"), 0);
+}
+
+TEST_F(AdminToolTest, MissingFileAndUnreachableServerFail) {
+  RunResult r = Run("import");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("logins.csv"), std::string::npos) << r.Err;
+
+  WriteConfig("1");
+  r = Run("refresh");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("does not answer"), std::string::npos) << r.Err;
+
+  r = Run("frobnicate");
+  EXPECT_EQ(r.ExitCode, 2);
+}
+
+}  // namespace
