@@ -111,6 +111,16 @@ std::string RemoveQuotes(std::string_view field) {
 }
 
 std::string UnicodeUpperCase(std::string_view text, const char* locale) {
+  // Most fields of the register are digits and Latin codes; their upper case
+  // needs no trip through UTF-16.
+  bool ascii = true;
+  for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+  }
   icu::UnicodeString value = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   value.toUpper(icu::Locale(locale));
   std::string out;
