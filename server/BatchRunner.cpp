@@ -26,67 +26,167 @@ int64_t NonNegative(const nlohmann::json& v, const std::string& what) {
   throw RequestError(400, what + " expects a non-negative integer");
 }
 
-}  // namespace
+// Turns the stream of JSON events into commands. Levels: the command array is
+// at level 1 (root/Batch) or 2 (inside {"Table":...}); an operand object or
+// array one level deeper holds scalars only.
+class BatchReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  BatchReader(const TableDescriptor* uriTable, const TSQLModel& model, const TAccess& access)
+      : UriTable_(uriTable), Model_(model), Access_(access), ListLevel_(uriTable ? 2 : 1) {}
 
-BatchPlan ParseBatch(const nlohmann::json& body, const TableDescriptor* uriTable, const TSQLModel& model,
-                     const TRecordStore& store, const TAccess& access) {
-  const nlohmann::json* commands = &body;
-  if (uriTable) {
-    if (!body.is_object() || body.size() != 1 || !SameTextAscii(body.begin().key(), uriTable->Name))
-      throw RequestError(400, "a batch of " + uriTable->Name + " is {\"" + uriTable->Name + "\":[...]}");
-    commands = &body.begin().value();
-  }
-  if (!commands->is_array()) throw RequestError(400, "a batch holds an array of commands");
-  const auto& items = *commands;
+  BatchPlan Plan;
 
-  BatchPlan plan;
-  size_t i = 0;
-  if (i < items.size() && items[i].is_string() &&
-      SameTextAscii(items[i].get_ref<const std::string&>(), "automaticTransactionPerRow")) {
-    if (i + 1 >= items.size()) throw RequestError(400, "automaticTransactionPerRow lacks its count");
-    plan.RowsPerTransaction = NonNegative(items[i + 1], "automaticTransactionPerRow");
-    i += 2;
+  bool null() override { return Scalar(nullptr); }
+  bool boolean(bool v) override { return Scalar(v); }
+  bool number_integer(number_integer_t v) override { return Scalar(v); }
+  bool number_unsigned(number_unsigned_t v) override { return Scalar(v); }
+  bool number_float(number_float_t v, const string_t&) override { return Scalar(v); }
+  bool string(string_t& v) override {
+    if (Level_ == ListLevel_ && Expect_ == Expect::Command) return Command(v);
+    return Scalar(nlohmann::json(std::move(v)));
   }
-  if (i < items.size() && items[i].is_string() && SameTextAscii(items[i].get_ref<const std::string&>(), "options")) {
-    if (i + 1 >= items.size()) throw RequestError(400, "options lacks its value");
-    NonNegative(items[i + 1], "options");
-    i += 2;
+  bool binary(binary_t&) override { throw RequestError(400, "binary values are not JSON"); }
+
+  bool start_object(std::size_t) override {
+    ++Level_;
+    if (Level_ == 1 && UriTable_) return true;
+    if (Level_ == ListLevel_ + 1 && Expect_ == Expect::Object) return true;
+    throw RequestError(400, "unexpected object in the batch");
   }
-  for (; i < items.size(); i += 2) {
-    if (!items[i].is_string()) throw RequestError(400, "batch item " + std::to_string(i) + " is no command");
-    const std::string& text = items[i].get_ref<const std::string&>();
-    if (i + 1 >= items.size()) throw RequestError(400, "batch command " + text + " lacks its operand");
+  bool key(string_t& k) override {
+    if (Level_ == 1 && UriTable_) {
+      if (SeenTableKey_ || !SameTextAscii(k, UriTable_->Name))
+        throw RequestError(400, "a batch of " + UriTable_->Name + " is {\"" + UriTable_->Name + "\":[...]}");
+      SeenTableKey_ = true;
+      return true;
+    }
+    Key_ = std::move(k);
+    return true;
+  }
+  bool end_object() override {
+    if (Level_-- == ListLevel_ + 1) Finish();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    ++Level_;
+    if (Level_ == ListLevel_ && (!UriTable_ || SeenTableKey_)) {
+      SeenList_ = true;
+      return true;
+    }
+    if (Level_ == ListLevel_ + 1 && Expect_ == Expect::Array) return true;
+    throw RequestError(400, "unexpected array in the batch");
+  }
+  bool end_array() override {
+    if (Level_ == ListLevel_ + 1) {
+      TRecordStore::CheckSimpleComplete(*Current_.Table, Current_.Values);
+      Finish();
+    } else if (Level_ == ListLevel_ && Expect_ != Expect::Command) {
+      throw RequestError(400, "the last batch command lacks its operand");
+    }
+    --Level_;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    throw RequestError(400, std::string("malformed JSON: ") + e.what());
+  }
+
+  void CheckComplete() const {
+    if (!SeenList_) throw RequestError(400, "a batch holds an array of commands");
+  }
+
+ private:
+  enum class Expect { Command, Count, Options, Object, Array, ID };
+
+  bool Command(const std::string& text) {
+    if (Plan.Commands.empty() && !Started_ && SameTextAscii(text, "automaticTransactionPerRow")) {
+      Expect_ = Expect::Count;
+      return true;
+    }
+    if (Plan.Commands.empty() && !Started_ && SameTextAscii(text, "options")) {
+      Expect_ = Expect::Options;
+      return true;
+    }
+    Started_ = true;
     const auto at = text.find('@');
     const std::string verb = text.substr(0, at);
-    const TableDescriptor* table = uriTable;
+    const TableDescriptor* table = UriTable_;
     if (at != std::string::npos) {
-      table = model.Find(text.substr(at + 1));
+      table = Model_.Find(text.substr(at + 1));
       if (!table) throw RequestError(400, "unknown table in batch command " + text);
     }
     if (!table) throw RequestError(400, "batch command " + text + " names no table");
-    if (!access.CanWrite(*table)) throw RequestError(403, "no right to write " + table->Name);
-
-    const nlohmann::json& operand = items[i + 1];
-    BatchCommand command;
-    command.Table = table;
+    if (!Access_.CanWrite(*table)) throw RequestError(403, "no right to write " + table->Name);
+    Current_ = BatchCommand();
+    Current_.Table = table;
+    Position_ = 0;
     if (SameTextAscii(verb, "POST")) {
-      command.Values = store.ValuesFromObject(*table, operand);
-    } else if (SameTextAscii(verb, "SIMPLE")) {
-      command.Values = store.ValuesFromSimpleArray(*table, operand);
+      Expect_ = Expect::Object;
     } else if (SameTextAscii(verb, "PUT")) {
-      command.Verb = BatchCommand::Kind::Update;
-      command.Values = store.ValuesFromObject(*table, operand);
-      command.ID = command.Values.ForcedID;
-      if (!command.ID) throw RequestError(400, "batch PUT without RowID");
+      Current_.Verb = BatchCommand::Kind::Update;
+      Expect_ = Expect::Object;
+    } else if (SameTextAscii(verb, "SIMPLE")) {
+      Expect_ = Expect::Array;
     } else if (SameTextAscii(verb, "DELETE")) {
-      command.Verb = BatchCommand::Kind::Delete;
-      command.ID = RowID(operand);
+      Current_.Verb = BatchCommand::Kind::Delete;
+      Expect_ = Expect::ID;
     } else {
       throw RequestError(400, "unknown batch command " + text);
     }
-    plan.Commands.push_back(std::move(command));
+    return true;
   }
-  return plan;
+
+  bool Scalar(const nlohmann::json& v) {
+    if (Level_ == ListLevel_ + 1 && Expect_ == Expect::Object) {
+      TRecordStore::PutValue(*Current_.Table, Current_.Values, Key_, v);
+    } else if (Level_ == ListLevel_ + 1 && Expect_ == Expect::Array) {
+      TRecordStore::PutSimpleValue(*Current_.Table, Current_.Values, Position_++, v);
+    } else if (Level_ == ListLevel_ && Expect_ == Expect::Count) {
+      Plan.RowsPerTransaction = NonNegative(v, "automaticTransactionPerRow");
+      Expect_ = Expect::Command;
+    } else if (Level_ == ListLevel_ && Expect_ == Expect::Options) {
+      NonNegative(v, "options");
+      Expect_ = Expect::Command;
+    } else if (Level_ == ListLevel_ && Expect_ == Expect::ID) {
+      Current_.ID = RowID(v);
+      Plan.Commands.push_back(std::move(Current_));
+      Expect_ = Expect::Command;
+    } else {
+      throw RequestError(400, "unexpected value in the batch");
+    }
+    return true;
+  }
+
+  void Finish() {
+    if (Current_.Verb == BatchCommand::Kind::Update) {
+      Current_.ID = Current_.Values.ForcedID;
+      if (!Current_.ID) throw RequestError(400, "batch PUT without RowID");
+    }
+    Plan.Commands.push_back(std::move(Current_));
+    Expect_ = Expect::Command;
+  }
+
+  const TableDescriptor* UriTable_;
+  const TSQLModel& Model_;
+  const TAccess& Access_;
+  const int ListLevel_;
+  int Level_ = 0;
+  bool SeenTableKey_ = false;
+  bool SeenList_ = false;
+  bool Started_ = false;
+  Expect Expect_ = Expect::Command;
+  BatchCommand Current_;
+  std::string Key_;
+  size_t Position_ = 0;
+};
+
+}  // namespace
+
+BatchPlan ParseBatch(std::string_view body, const TableDescriptor* uriTable, const TSQLModel& model,
+                     const TAccess& access) {
+  BatchReader reader(uriTable, model, access);
+  nlohmann::json::sax_parse(body, &reader);
+  reader.CheckComplete();
+  return std::move(reader.Plan);
 }
 
 std::string RunBatch(const BatchPlan& plan, TRegisterDatabase& db, TRecordStore& store, const TAccess& access) {

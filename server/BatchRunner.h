@@ -5,9 +5,8 @@
 // "automaticTransactionPerRow" rows (the whole batch when it is absent or 0).
 // A failing row rolls back its own transaction only: earlier ones stay.
 
-#include <nlohmann/json.hpp>
-
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AccessRights.h"
@@ -27,11 +26,12 @@ struct BatchPlan {
   std::vector<BatchCommand> Commands;
 };
 
-// uriTable is the table of root/Table/Batch, nullptr for root/Batch.
-// Throws RequestError: 400 for a malformed body, 403 for a table the access
-// may not write.
-BatchPlan ParseBatch(const nlohmann::json& body, const TableDescriptor* uriTable, const TSQLModel& model,
-                     const TRecordStore& store, const TAccess& access);
+// Reads the body as a stream (a batch can hold tens of thousands of rows, so
+// no JSON tree is built). uriTable is the table of root/Table/Batch, nullptr
+// for root/Batch. Throws RequestError: 400 for a malformed body, 403 for a
+// table the access may not write.
+BatchPlan ParseBatch(std::string_view body, const TableDescriptor* uriTable, const TSQLModel& model,
+                     const TAccess& access);
 
 // Runs the plan; returns the answer body (["OK"] or one result per command).
 // Throws RequestError 500 (403 when a row rule refuses) after rolling back the

@@ -43,14 +43,15 @@ const IndexSpec kIndexes[] = {
     {"RZVendor", "VendorINN"}, {"Recs", "MO,Year,Month"}, {"Options", "Name"},  {"User", "LogonName"},
 };
 
-int BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value) {
+int BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value, bool keep = false) {
+  const auto lifetime = keep ? SQLITE_STATIC : SQLITE_TRANSIENT;
   if (std::holds_alternative<std::monostate>(value)) return sqlite3_bind_null(stmt, index);
   if (const auto* i = std::get_if<int64_t>(&value)) return sqlite3_bind_int64(stmt, index, *i);
   if (const auto* d = std::get_if<double>(&value)) return sqlite3_bind_double(stmt, index, *d);
   if (const auto* s = std::get_if<std::string>(&value))
-    return sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    return sqlite3_bind_text64(stmt, index, s->data(), s->size(), lifetime, SQLITE_UTF8);
   const auto& b = std::get<BlobValue>(value).Bytes;
-  return sqlite3_bind_blob64(stmt, index, b.data(), b.size(), SQLITE_TRANSIENT);
+  return sqlite3_bind_blob64(stmt, index, b.data(), b.size(), lifetime);
 }
 
 // Binds the ?N parameters of an extracted inline-parameter text by number.
@@ -79,8 +80,8 @@ Statement::Statement(sqlite3* db, std::string_view sql) : Db_(db) {
 
 Statement::~Statement() { sqlite3_finalize(Stmt_); }
 
-void Statement::Bind(int index, const SqlValue& value) {
-  if (BindValue(Stmt_, index, value) != SQLITE_OK) throw RequestError(400, sqlite3_errmsg(Db_));
+void Statement::Bind(int index, const SqlValue& value, bool keep) {
+  if (BindValue(Stmt_, index, value, keep) != SQLITE_OK) throw RequestError(400, sqlite3_errmsg(Db_));
 }
 
 void Statement::BindNumbered(const std::vector<SqlValue>& values) { BindNumberedParameters(Db_, Stmt_, values); }
@@ -135,6 +136,7 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
   try {
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA cache_size=-65536");
     Exec("PRAGMA foreign_keys=OFF");
     CreateSchema();
     Seed();

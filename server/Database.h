@@ -25,7 +25,8 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
   ~Statement();
 
-  void Bind(int index, const SqlValue& value);
+  // With keep the value must outlive the statement's next Step (no copy is made).
+  void Bind(int index, const SqlValue& value, bool keep = false);
   // Binds ?N parameters by their number; unnamed "?" stay NULL.
   void BindNumbered(const std::vector<SqlValue>& values);
   bool Step();  // true while a row is ready

@@ -67,34 +67,51 @@ std::optional<int64_t> AsOrganisation(const SqlValue& value) {
 
 }  // namespace
 
+void TRecordStore::PutValue(const TableDescriptor& table, RowValues& values, const std::string& key,
+                            const nlohmann::json& value) {
+  if (IsIdKey(key)) {
+    values.ForcedID = IdFromJson(value);
+    return;
+  }
+  const int index = table.ColumnIndex(key);
+  if (index < 0) throw RequestError(400, "unknown column " + key + " of " + table.Name);
+  for (const auto& entry : values.Columns)
+    if (entry.first == index) throw RequestError(400, "column " + key + " given twice");
+  values.Columns.emplace_back(index, ValueFromJson(table.Columns[static_cast<size_t>(index)], value));
+}
+
+void TRecordStore::PutSimpleValue(const TableDescriptor& table, RowValues& values, size_t position,
+                                  const nlohmann::json& value) {
+  size_t seen = 0;
+  for (size_t i = 0; i < table.Columns.size(); ++i) {
+    if (table.Columns[i].Type == ColumnType::Blob) continue;
+    if (seen++ == position) {
+      values.Columns.emplace_back(static_cast<int>(i), ValueFromJson(table.Columns[i], value));
+      return;
+    }
+  }
+  throw RequestError(400, "SIMPLE holds too many values for " + table.Name);
+}
+
+void TRecordStore::CheckSimpleComplete(const TableDescriptor& table, const RowValues& values) {
+  size_t simple = 0;
+  for (const auto& c : table.Columns) simple += c.Type != ColumnType::Blob;
+  if (values.Columns.size() != simple)
+    throw RequestError(400, "SIMPLE holds too few values for " + table.Name);
+}
+
 RowValues TRecordStore::ValuesFromObject(const TableDescriptor& table, const nlohmann::json& object) const {
   if (!object.is_object()) throw RequestError(400, "a JSON object of " + table.Name + " values is expected");
   RowValues values;
-  for (const auto& [key, value] : object.items()) {
-    if (IsIdKey(key)) {
-      values.ForcedID = IdFromJson(value);
-      continue;
-    }
-    const int index = table.ColumnIndex(key);
-    if (index < 0) throw RequestError(400, "unknown column " + key + " of " + table.Name);
-    for (const auto& [other, ignored] : values.Columns)
-      if (other == index) throw RequestError(400, "column " + key + " given twice");
-    values.Columns.emplace_back(index, ValueFromJson(table.Columns[static_cast<size_t>(index)], value));
-  }
+  for (const auto& [key, value] : object.items()) PutValue(table, values, key, value);
   return values;
 }
 
 RowValues TRecordStore::ValuesFromSimpleArray(const TableDescriptor& table, const nlohmann::json& array) const {
   if (!array.is_array()) throw RequestError(400, "SIMPLE expects an array of values");
   RowValues values;
-  size_t next = 0;
-  for (size_t i = 0; i < table.Columns.size(); ++i) {
-    const auto& column = table.Columns[i];
-    if (column.Type == ColumnType::Blob) continue;
-    if (next >= array.size()) throw RequestError(400, "SIMPLE holds too few values for " + table.Name);
-    values.Columns.emplace_back(static_cast<int>(i), ValueFromJson(column, array[next++]));
-  }
-  if (next != array.size()) throw RequestError(400, "SIMPLE holds too many values for " + table.Name);
+  for (size_t i = 0; i < array.size(); ++i) PutSimpleValue(table, values, i, array[i]);
+  CheckSimpleComplete(table, values);
   return values;
 }
 
@@ -150,6 +167,57 @@ void TRecordStore::CheckExistingRow(const TableDescriptor& table, TID id, const 
   if (!owned) throw RequestError(403, "the row belongs to another organisation");
 }
 
+Statement& TRecordStore::WriteStatement(char verb, const TableDescriptor& table, const RowValues& values) {
+  // Batches write thousands of rows of one shape: the key is cheap, the SQL is built once.
+  std::string key(1, verb);
+  key += table.Name;
+  key += values.ForcedID ? '#' : ':';
+  for (const auto& entry : values.Columns) key += static_cast<char>(entry.first + 1);
+  auto& slot = Writes_[key];
+  if (slot) {
+    slot->Reset();
+    return *slot;
+  }
+  std::string sql;
+  if (verb == 'I') {
+    std::string columns, params;
+    int n = 0;
+    if (values.ForcedID) {
+      columns = "ID";
+      params = "?1";
+      n = 1;
+    }
+    for (const auto& entry : values.Columns) {
+      if (n) {
+        columns += ',';
+        params += ',';
+      }
+      columns += Quoted(table.Columns[static_cast<size_t>(entry.first)].Name);
+      params += '?';
+      params += std::to_string(++n);
+    }
+    sql = "INSERT INTO " + Quoted(table.Name);
+    sql += n ? "(" + columns + ") VALUES(" + params + ")" : std::string(" DEFAULT VALUES");
+  } else {
+    sql = "UPDATE " + Quoted(table.Name) + " SET ";
+    int n = 0;
+    for (const auto& entry : values.Columns) {
+      if (n) sql += ',';
+      sql += Quoted(table.Columns[static_cast<size_t>(entry.first)].Name);
+      sql += "=?";
+      sql += std::to_string(++n);
+    }
+    sql += " WHERE ID=?";
+    sql += std::to_string(n + 1);
+  }
+  if (Writes_.size() > 256) {
+    Writes_.clear();
+    return *(Writes_[key] = std::make_unique<Statement>(Db_.Handle(), sql));
+  }
+  slot = std::make_unique<Statement>(Db_.Handle(), sql);
+  return *slot;
+}
+
 TID TRecordStore::Insert(const TableDescriptor& table, const RowValues& values, const TAccess& access) {
   CheckTable(table, access);
   if (access.NeedsRowCheck()) {
@@ -158,31 +226,10 @@ TID TRecordStore::Insert(const TableDescriptor& table, const RowValues& values, 
     if (!hasMO) throw RequestError(403, "a new row must name the user's organisation");
   }
   CheckNewValues(table, values, access);
-  std::string sql = "INSERT INTO " + Quoted(table.Name) + "(";
-  std::string params;
-  int n = 0;
-  if (values.ForcedID) {
-    sql += "ID";
-    params += "?1";
-    n = 1;
-  }
-  for (const auto& entry : values.Columns) {
-    if (n) {
-      sql += ',';
-      params += ',';
-    }
-    sql += Quoted(table.Columns[static_cast<size_t>(entry.first)].Name);
-    params += '?';
-    params += std::to_string(++n);
-  }
-  if (n)
-    sql += ") VALUES(" + params + ")";
-  else
-    sql = "INSERT INTO " + Quoted(table.Name) + " DEFAULT VALUES";
-  Statement& stmt = Db_.Cached(sql);
+  Statement& stmt = WriteStatement('I', table, values);
   int i = 0;
   if (values.ForcedID) stmt.Bind(++i, int64_t{values.ForcedID});
-  for (const auto& entry : values.Columns) stmt.Bind(++i, entry.second);
+  for (const auto& entry : values.Columns) stmt.Bind(++i, entry.second, true);
   stmt.Step();
   stmt.Reset();
   return sqlite3_last_insert_rowid(Db_.Handle());
@@ -194,16 +241,9 @@ void TRecordStore::Update(const TableDescriptor& table, TID id, const RowValues&
   CheckNewValues(table, values, access);
   CheckExistingRow(table, id, access);
   if (values.Columns.empty()) return;
-  std::string sql = "UPDATE " + Quoted(table.Name) + " SET ";
-  int n = 0;
-  for (const auto& entry : values.Columns) {
-    if (n) sql += ',';
-    sql += Quoted(table.Columns[static_cast<size_t>(entry.first)].Name) + "=?" + std::to_string(++n);
-  }
-  sql += " WHERE ID=?" + std::to_string(n + 1);
-  Statement& stmt = Db_.Cached(sql);
+  Statement& stmt = WriteStatement('U', table, values);
   int i = 0;
-  for (const auto& entry : values.Columns) stmt.Bind(++i, entry.second);
+  for (const auto& entry : values.Columns) stmt.Bind(++i, entry.second, true);
   stmt.Bind(++i, int64_t{id});
   stmt.Step();
   stmt.Reset();

@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "AccessRights.h"
@@ -23,12 +25,22 @@ struct RowValues {
 class TRecordStore {
  public:
   explicit TRecordStore(TRegisterDatabase& db) : Db_(db) {}
+  TRecordStore(const TRecordStore&) = delete;
+  TRecordStore& operator=(const TRecordStore&) = delete;
 
   // Checks a JSON object of column values: known columns only (the ID key
   // aside), scalar values; booleans become 0/1. Throws RequestError(400).
   RowValues ValuesFromObject(const TableDescriptor& table, const nlohmann::json& object) const;
   // A "SIMPLE" array: one value per simple column in declaration order.
   RowValues ValuesFromSimpleArray(const TableDescriptor& table, const nlohmann::json& array) const;
+
+  // The steps of the two above, one value at a time (for a streamed batch).
+  static void PutValue(const TableDescriptor& table, RowValues& values, const std::string& key,
+                       const nlohmann::json& value);
+  // position counts the values given so far.
+  static void PutSimpleValue(const TableDescriptor& table, RowValues& values, size_t position,
+                             const nlohmann::json& value);
+  static void CheckSimpleComplete(const TableDescriptor& table, const RowValues& values);
 
   // {"ID":n,...simple columns...} without the password hash; nullopt when absent.
   std::optional<std::string> Read(const TableDescriptor& table, TID id);
@@ -44,6 +56,9 @@ class TRecordStore {
   void CheckTable(const TableDescriptor& table, const TAccess& access) const;
   void CheckNewValues(const TableDescriptor& table, const RowValues& values, const TAccess& access) const;
   void CheckExistingRow(const TableDescriptor& table, TID id, const TAccess& access);
+  // The INSERT or UPDATE of one set of columns, prepared once per set.
+  Statement& WriteStatement(char verb, const TableDescriptor& table, const RowValues& values);
 
   TRegisterDatabase& Db_;
+  std::unordered_map<std::string, std::unique_ptr<Statement>> Writes_;
 };

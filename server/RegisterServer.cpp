@@ -330,14 +330,7 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
 }
 
 ServerReply RegisterServer::Batch(const TableDescriptor* table, const std::string& body, const TAccess& access) {
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(body);
-  } catch (const nlohmann::json::exception& e) {
-    return Error(400, std::string("malformed JSON: ") + e.what());
-  }
-  const BatchPlan plan = ParseBatch(json, table, *Model_, *Store_, access);
-  json = nullptr;
+  const BatchPlan plan = ParseBatch(body, table, *Model_, access);
   auto lock = Db_->Lock();
   ServerReply reply;
   reply.Body = RunBatch(plan, *Db_, *Store_, access);

@@ -160,6 +160,17 @@ TEST_F(ServerData, MalformedBatchWritesNothing) {
       {"command without a table", "root/Batch", R"(["POST",{"Name":"x"}])"},
       {"unknown table", "root/Batch", R"(["POST@Nothing",{"Name":"x"}])"},
       {"missing operand", "root/Reason/Batch", R"({"Reason":["POST",{"Name":"x"},"DELETE"]})"},
+      {"nested object", "root/Reason/Batch", R"({"Reason":["POST",{"Name":"x"},"POST",{"Name":{"a":1}}]})"},
+      {"array as a column value", "root/Reason/Batch", R"({"Reason":["POST",{"Name":"x"},"POST",{"Name":[1]}]})"},
+      {"nested array in SIMPLE", "root/Reason/Batch", R"({"Reason":["POST",{"Name":"x"},"SIMPLE",[["y"]]]})"},
+      {"transaction size without its count", "root/Reason/Batch", R"({"Reason":["automaticTransactionPerRow"]})"},
+      {"negative transaction size", "root/Reason/Batch", R"({"Reason":["automaticTransactionPerRow",-1]})"},
+      {"DELETE of a text", "root/Reason/Batch", R"({"Reason":["POST",{"Name":"x"},"DELETE","1"]})"},
+      {"commands not in an array", "root/Reason/Batch", R"({"Reason":"POST"})"},
+      {"a second key", "root/Reason/Batch", R"({"Reason":["POST",{"Name":"x"}],"MO":[]})"},
+      {"an object for root/Batch", "root/Batch", R"({"Reason":["POST",{"Name":"x"}]})"},
+      {"a bare text", "root/Batch", R"("POST")"},
+      {"trailing text", "root/Batch", R"(["POST@Reason",{"Name":"x"}] x)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,0 +1,130 @@
+// Figures of the register server stand-in on a synthetic 30,000-row drug
+// register: trade-name prefix lookups, a batch insert in transactions of 100
+// rows, and a 2,000-row list of records joined with the register.
+// Starts its own server (REGISTER_SERVER, or the one built beside it).
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "RawRestClient.h"
+#include "TestServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+  return values[index];
+}
+
+std::string Prefix(std::mt19937& random) {
+  std::uniform_int_distribution<int> letter(0, 25);
+  std::string p;
+  for (int i = 0; i < 3; ++i) p += static_cast<char>('A' + letter(random));
+  return p;
+}
+
+void Report(const char* what, double value, const char* unit, const char* aimText, bool met) {
+  std::printf("%-44s %12.3f %-7s aim %-12s %s\n", what, value, unit, aimText, met ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main() {
+  if (!std::getenv("REGISTER_SERVER")) setenv("REGISTER_SERVER", REGISTER_SERVER_PATH, 1);
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  TestServer server;
+  RawRestClient client(server.BaseUrl());
+  if (client.Login("АДМИН", "BRAXTUL") != 200) {
+    std::fprintf(stderr, "login failed\n");
+    return 1;
+  }
+  std::mt19937 random(20240517);
+  constexpr int kDrugs = 30000;
+
+  // Batch insert: one request, "SIMPLE" rows, a transaction every 100 rows.
+  nlohmann::json commands = nlohmann::json::array({"automaticTransactionPerRow", 100});
+  for (int i = 1; i <= kDrugs; ++i) {
+    commands.push_back("SIMPLE");
+    commands.push_back({i, Prefix(random) + " " + std::to_string(i), "МНН " + std::to_string(i % 700), 1,
+                        "10 мг", "20", "блистер", "таблетки", "", 2024, 5, 0, 0, 0, 0, 0, 0, 0, "", 0,
+                        std::to_string(4600000000000LL + i), 100.0 + i % 900, "", "", "Производитель", "",
+                        "ЛС-" + std::to_string(i), "2020-01-01", true, i % 50 == 0});
+  }
+  const std::string batch = nlohmann::json{{"RZLS", commands}}.dump();
+  auto start = Clock::now();
+  const RawAnswer inserted = client.Signed("PUT", "root/RZLS/Batch", batch);
+  const double batchMs = Ms(Clock::now() - start);
+  if (inserted.Status != 200) {
+    std::fprintf(stderr, "batch failed: %ld %s\n", inserted.Status, inserted.Body.substr(0, 200).c_str());
+    return 1;
+  }
+  const double rowsPerSecond = kDrugs / (batchMs / 1000.0);
+
+  // Lookups by trade-name prefix, as the pick-list sends them.
+  std::vector<double> lookups;
+  size_t found = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string sql = "SELECT ID,DrugID,TradeNmR,InnR,DosageR,PackQn,MaxMnfPrice,Nark FROM RZLS "
+                            "WHERE TradeNmR LIKE :('" + Prefix(random) + "%'):";
+    start = Clock::now();
+    const RawAnswer a = client.Signed("GET", "root", sql);
+    lookups.push_back(Ms(Clock::now() - start));
+    if (a.Status != 200) {
+      std::fprintf(stderr, "lookup failed: %ld %s\n", a.Status, a.Body.c_str());
+      return 1;
+    }
+    found += a.Body.size();
+  }
+
+  // 2,000 records of one organisation's month, listed joined with the register.
+  nlohmann::json recs = nlohmann::json::array({"automaticTransactionPerRow", 1000});
+  std::uniform_int_distribution<int> drug(1, kDrugs);
+  for (int i = 0; i < 2000; ++i) {
+    recs.push_back("POST");
+    recs.push_back({{"Modified", 135847257999}, {"Created", 135847257999}, {"MO", 5}, {"DrugID", drug(random)},
+                    {"Series", "S" + std::to_string(i)}, {"MnfPrice", 100.5}, {"PrcPrice", 110.25}, {"TotDrugQn", 3},
+                    {"VendorID", 1}, {"ZakupkaID", 1}, {"RekvType", "Договор"}, {"RekvNum", std::to_string(i)},
+                    {"RekvDate", "2024-05-01"}, {"Reason", 0}, {"Year", 2024}, {"Month", 5}});
+  }
+  if (client.Signed("PUT", "root/Recs/Batch", nlohmann::json{{"Recs", recs}}.dump()).Status != 200) {
+    std::fprintf(stderr, "records batch failed\n");
+    return 1;
+  }
+  const std::string listSql =
+      "SELECT Recs.ID AS id,RZLS.TradeNmR,RZLS.InnR,RZLS.DosageR,Recs.Series,Recs.TotDrugQn,Recs.MnfPrice,"
+      "Recs.PrcPrice,RZLS.MaxMnfPrice,RZLS.Nark,Recs.RekvNum,Recs.RekvDate FROM Recs JOIN RZLS ON "
+      "Recs.DrugID=RZLS.DrugID WHERE Recs.MO=:(5): AND Recs.Year=:(2024): AND Recs.Month=:(5): ORDER BY Recs.ID";
+  std::vector<double> lists;
+  size_t rows = 0;
+  for (int i = 0; i < 50; ++i) {
+    start = Clock::now();
+    const RawAnswer a = client.Signed("GET", "root", listSql);
+    lists.push_back(Ms(Clock::now() - start));
+    rows = nlohmann::json::parse(a.Body)["rowCount"].get<size_t>();
+  }
+
+  std::printf("register-server on %s, %d drugs (%zu bytes of lookup answers)\n", server.BaseUrl().c_str(), kDrugs,
+              found);
+  Report("lookup by trade-name prefix, median", Percentile(lookups, 0.5), "ms", "-", true);
+  const double p99 = Percentile(lookups, 0.99);
+  Report("lookup by trade-name prefix, p99 (2,000)", p99, "ms", "< 2 ms", p99 < 2.0);
+  Report("batch insert, 100 rows per transaction", rowsPerSecond, "rows/s", "> 50,000", rowsPerSecond > 50000);
+  const double listMedian = Percentile(lists, 0.5);
+  char what[64];
+  std::snprintf(what, sizeof what, "list of %zu Recs joined with RZLS, median", rows);
+  Report(what, listMedian, "ms", "< 20 ms", listMedian < 20.0);
+  curl_global_cleanup();
+  return 0;
+}
