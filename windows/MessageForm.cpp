@@ -357,7 +357,12 @@ void TfrmMessage::showEvent(QShowEvent* event) {
   PlaceOverMainForm();
   FormShow();
   QTimer::singleShot(0, this, [this] {
-    if (ShownHook && isVisible()) ShownHook(this);
+    if (!isVisible()) return;
+    // The window system may stack or activate the overlays over a window
+    // that was mapped right after them; this window belongs on top, active.
+    raise();
+    activateWindow();
+    if (ShownHook) ShownHook(this);
   });
 }
 

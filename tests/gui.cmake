@@ -1,0 +1,9 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
+
+add_register_test(gui_message_form_tests SOURCES gui/message_form_tests.cpp gui/GuiTestMain.cpp
+  LIBS windows Qt6::Test)
+add_register_test(gui_program_tests SOURCES gui/program_tests.cpp gui/GuiTestMain.cpp
+  LIBS windows Qt6::Test)
+# The second-instance test starts the real client as the first instance.
+target_compile_definitions(gui_program_tests PRIVATE REGISTER_CLIENT="$<TARGET_FILE:register-client>")
+add_dependencies(gui_program_tests register-client)
