@@ -278,9 +278,11 @@ int TRegisterDatabase::Authorize(void* self, int action, const char* a, const ch
     case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_READ:
       // Password hashes and the blob never leave the server: they read as NULL.
-      if (a && b && SameTextAscii(a, "User") && (SameTextAscii(b, "PasswordHashHexa") || SameTextAscii(b, "Data")))
-        return access->CanRead(db->Model_.Find(a)) ? SQLITE_IGNORE : SQLITE_DENY;
-      if (a && access->CanRead(db->Model_.Find(a))) return SQLITE_OK;
+      if (a && access->CanRead(db->Model_.Find(a))) {
+        const bool hidden = b && SameTextAscii(a, "User") &&
+                            (SameTextAscii(b, "PasswordHashHexa") || SameTextAscii(b, "Data"));
+        return hidden ? SQLITE_IGNORE : SQLITE_OK;
+      }
       db->Refused_ = std::string("no right to read ") + (a ? a : "");
       return SQLITE_DENY;
     default:

@@ -75,6 +75,7 @@ TEST_F(ServerAccess, Reads) {
        "SELECT Recs.ID,TradeNmR FROM Recs JOIN RZLS ON Recs.DrugID=RZLS.DrugID", {403, 200, 405, 200}},
       {"list of User", "root", "SELECT ID,LogonName FROM User", {403, 405, 405, 200}},
       {"list of AuthGroup", "root", "SELECT Ident FROM AuthGroup", {403, 405, 405, 200}},
+      {"password hashes alone", "root", "SELECT PasswordHashHexa FROM User", {403, 405, 405, 200}},
       {"Options with a sub-query on User", "root",
        "SELECT Name FROM Options WHERE MO IN (SELECT MO FROM User)", {403, 405, 405, 200}},
       {"Options joined with Recs", "root", "SELECT Name FROM Options, Recs", {403, 200, 405, 200}},
