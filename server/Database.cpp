@@ -228,7 +228,9 @@ void TRegisterDatabase::Seed() {
     user.Bind(3, adminGroup);
     user.Bind(4, int64_t{urAdmin});
     user.Step();
-    Exec("INSERT INTO Options(MO,Name,Value) VALUES(0,'version','1.7')");
+    // Option values are the client's locale text; the clients are Russian,
+    // so the version carries a decimal comma, as the client itself writes it.
+    Exec("INSERT INTO Options(MO,Name,Value) VALUES(0,'version','1,7')");
     Commit();
   } catch (...) {
     Rollback();

@@ -266,7 +266,7 @@ TEST(ServerLifetime, FreshDatabaseIsSeededAndStopIsClean) {
               "{\"fieldCount\":2,\"values\":[\"Ident\",\"SessionTimeout\",\"Admin\",10,\"Supervisor\",60,"
               "\"User\",60,\"Guest\",60],\"rowCount\":4}\n");
     const auto version = client.Request("GET", "root", "SELECT MO,Name,Value FROM Options");
-    EXPECT_EQ(version.Body, "{\"fieldCount\":3,\"values\":[\"MO\",\"Name\",\"Value\",0,\"version\",\"1.7\"],"
+    EXPECT_EQ(version.Body, "{\"fieldCount\":3,\"values\":[\"MO\",\"Name\",\"Value\",0,\"version\",\"1,7\"],"
                             "\"rowCount\":1}\n");
   }
   const int status = server.Stop();
