@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "Animations.h"
 #include "Application.h"
