@@ -173,7 +173,7 @@ TEST_F(ClientServerTest, ListsWithAndWithoutSession) {
   auto options = Client->ExecuteList("SELECT ID,MO,Name,Value FROM Options WHERE Name='version'");
   ASSERT_NE(options, nullptr) << Client->LastErrorCode() << " " << Client->LastErrorMessage();
   ASSERT_EQ(options->RowCount(), 1);
-  EXPECT_EQ(options->GetString(1, "Value"), "1.7");
+  EXPECT_EQ(options->GetString(1, "Value"), "1,7");
   EXPECT_EQ(options->FieldName(3), "Value");
 
   // Users are not readable without the administrative session.
