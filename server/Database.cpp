@@ -37,9 +37,9 @@ struct IndexSpec {
   const char* Table;
   const char* Columns;
 };
-// The columns the client looks rows up by.
+// The columns the client looks rows up by (InnR: the narcotic marking of the refresh).
 const IndexSpec kIndexes[] = {
-    {"RZLS", "DrugID"},     {"RZLS", "EAN"},           {"RZLS", "TradeNmR"}, {"RZVendor", "VendorID"},
+    {"RZLS", "DrugID"},     {"RZLS", "EAN"},           {"RZLS", "TradeNmR"}, {"RZLS", "InnR"}, {"RZVendor", "VendorID"},
     {"RZVendor", "VendorINN"}, {"Recs", "MO,Year,Month"}, {"Options", "Name"},  {"User", "LogonName"},
 };
 
