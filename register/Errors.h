@@ -1,5 +1,5 @@
 #pragma once
-// Exceptions of our own for the few failures the design lets escape to the
+// Exceptions of our own for the few failures that are left to the
 // application's default handler.
 
 #include <stdexcept>

@@ -52,7 +52,7 @@ void TSingleInstanceLock::Unlock() {
 }
 
 namespace {
-// Held until the process ends, as the named mutex of the design was.
+// Held until the process ends: the lock is what tells a second start that we run.
 std::unique_ptr<TSingleInstanceLock> InstanceMutex;
 }  // namespace
 
