@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
 #include "Animations.h"
+#include "DesktopCompositing.h"
 
 std::unique_ptr<TGrayOutList> GrayOutForms;
 
@@ -32,8 +35,22 @@ std::unique_ptr<QWidget> CreateOverlay(QScreen* screen) {
   form->setObjectName(QStringLiteral("GrayOut"));
   form->setAttribute(Qt::WA_ShowWithoutActivating);
   form->setEnabled(false);
-  SetWidgetColor(form.get(), Qt::black);
-  SetAlphaBlendValue(form.get(), kGrayOutAlpha);
+  if (DesktopCanBlendWindows()) {
+    SetWidgetColor(form.get(), Qt::black);
+    SetAlphaBlendValue(form.get(), kGrayOutAlpha);
+  } else {
+    // Without a compositor a translucent window is drawn opaque and would
+    // black the screen out; an opaque picture of the screen as it is, dimmed
+    // by the same black, looks the same.
+    QPixmap picture = screen->grabWindow(0);
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), QColor(0, 0, 0, kGrayOutAlpha));
+    painter.end();
+    QPalette palette = form->palette();
+    palette.setBrush(QPalette::Window, QBrush(picture));
+    form->setPalette(palette);
+    form->setAutoFillBackground(true);
+  }
   form->setScreen(screen);
   form->setGeometry(screen->geometry());
   return form;
