@@ -23,10 +23,15 @@ pugi::xml_node FindChild(pugi::xml_node parent, std::string_view name) {
 // The run time's StrToInt: decimal (or $hex) text of a 32-bit signed integer.
 std::optional<int32_t> TryStrToInt(const std::string& text) {
   if (text.empty()) return std::nullopt;
-  const char* begin = text.c_str();
+  const bool hex = text[0] == '$';
+  const char* begin = text.c_str() + (hex ? 1 : 0);
+  // strtoll would also take a sign, blanks or "0x" after the "$", and "$"
+  // alone as 0; only hex digits may follow it.
+  if (hex && (*begin == '\0' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos))
+    return std::nullopt;
   char* end = nullptr;
   errno = 0;
-  const long long value = text[0] == '$' ? std::strtoll(begin + 1, &end, 16) : std::strtoll(begin, &end, 10);
+  const long long value = std::strtoll(begin, &end, hex ? 16 : 10);
   if (*end != '\0' || end == begin || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
     return std::nullopt;
   return static_cast<int32_t>(value);

@@ -47,6 +47,14 @@ const LoadCase kLoadCases[] = {
     {"MoIdBeyond32Bits",
      "<config><connection><ip>10.0.0.1</ip><port>9000</port><mo_id>2147483648</mo_id></connection></config>",
      "127.0.0.1", "8098", kMO},
+    {"HexMoId", "<config><connection><ip>x</ip><port>9</port><mo_id>$1F</mo_id></connection></config>", "x", "9", 31},
+    {"DollarAloneMoId", "<config><connection><ip>x</ip><port>9</port><mo_id>$</mo_id></connection></config>",
+     "127.0.0.1", "8098", kMO},
+    {"SignAfterDollarMoId", "<config><connection><ip>x</ip><port>9</port><mo_id>$-5</mo_id></connection></config>",
+     "127.0.0.1", "8098", kMO},
+    {"HexPrefixAfterDollarMoId",
+     "<config><connection><ip>x</ip><port>9</port><mo_id>$0x10</mo_id></connection></config>", "127.0.0.1", "8098",
+     kMO},
     {"NegativeMoId", "<config><connection><ip>x</ip><port>9</port><mo_id>-3</mo_id></connection></config>", "x", "9",
      -3},
     {"MissingPort", "<config><connection><ip>10.0.0.1</ip><mo_id>4</mo_id></connection></config>", "127.0.0.1",
@@ -174,6 +182,22 @@ TEST(SessionModule, StartWithoutAFileAndEndWriteTheDefaults) {
   EXPECT_EQ(ServerPort, "");
   EXPECT_EQ(RestClient, nullptr);
   EXPECT_EQ(DataModel, nullptr);
+}
+
+TEST(SessionModule, AFileWithoutConnectionLeavesAnEmptyAddressThatTheEndWritesBack) {
+  ScopedTempDir dir(true);
+  dir.Write("config.xml", "<config><server><ip>10.0.0.1</ip></server></config>");
+  ServerAddress.clear();
+  ServerPort.clear();
+  CurrentMO = 0;
+  InitializeClientAppData();
+  EXPECT_EQ(ServerAddress, "");
+  EXPECT_EQ(ServerPort, "");
+  FinalizeClientAppData();
+  EXPECT_EQ(dir.Read("config.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<config>\r\n\t<connection>\r\n"
+            "\t\t<ip></ip>\r\n\t\t<port></port>\r\n\t\t<mo_id>0</mo_id>\r\n"
+            "\t</connection>\r\n</config>\r\n");
 }
 
 TEST(SessionModule, EndFreesTheSessionEvenWhenTheFileCannotBeWritten) {
