@@ -1,9 +1,10 @@
 #pragma once
 // A running register server, a temporary current directory whose config.xml
 // points at it, and an administrative client of the test's own for seeding
-// and inspecting rows. The session globals are freed after each test, and
-// the working folders that connecting creates beside the test program are
-// removed again when the test created them.
+// and inspecting rows. The session globals are freed after each test; the
+// working folders that connecting creates beside the test program are locked
+// against the other test processes and removed again when the test created
+// them.
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,12 @@
 #include "ScopedTempDir.h"
 #include "Session.h"
 #include "TestServer.h"
+#include "WorkingFoldersLock.h"
 
 class SessionFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    for (const char* name : {"data", "export"})
-      if (!std::filesystem::exists(program / name)) CreatedFolders_.push_back(program / name);
+    Folders_ = std::make_unique<WorkingFoldersLock>(std::initializer_list<const char*>{"data", "export"});
     WriteConfig(Server.Host(), Server.PortText(), 0);
     AdminModel_ = CreateDataModel();
     Admin = std::make_unique<TSQLHttpClient>(Server.Host(), Server.PortText(), *AdminModel_);
@@ -35,8 +35,7 @@ class SessionFixture : public ::testing::Test {
     FinalizePaths();
     CurrentMO = 0;
     Admin.reset();
-    std::error_code ignored;
-    for (const auto& folder : CreatedFolders_) std::filesystem::remove_all(folder, ignored);
+    Folders_.reset();
   }
 
   void WriteConfig(const std::string& host, const std::string& port, int32_t mo) {
@@ -87,6 +86,6 @@ class SessionFixture : public ::testing::Test {
   std::unique_ptr<TSQLHttpClient> Admin;
 
  private:
+  std::unique_ptr<WorkingFoldersLock> Folders_;
   std::unique_ptr<TSQLModel> AdminModel_;
-  std::vector<std::filesystem::path> CreatedFolders_;
 };

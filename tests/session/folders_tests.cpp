@@ -9,6 +9,7 @@
 
 #include "ScopedTempDir.h"
 #include "WorkingFolders.h"
+#include "WorkingFoldersLock.h"
 
 namespace fs = std::filesystem;
 
@@ -39,16 +40,8 @@ class ScopedEnv {
 // created them.
 class WorkingFolders : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : {"data", "import", "export", "backup", "install"})
-      if (!fs::exists(ProgramFolder() / name)) Created_.push_back(ProgramFolder() / name);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    for (const auto& folder : Created_) fs::remove_all(folder, ignored);
-    FinalizePaths();
-  }
-  std::vector<fs::path> Created_;
+  void TearDown() override { FinalizePaths(); }
+  WorkingFoldersLock Folders_{"data", "import", "export", "backup", "install"};
 };
 
 TEST_F(WorkingFolders, DataAndExportAreCreatedBesideTheProgram) {

@@ -142,6 +142,9 @@ TEST_P(RefusedUser, IsRefusedWithNoOrganisation) {
   CurrentMO = 99;
   EXPECT_FALSE(LoginUser(c.Login, "PW"));
   EXPECT_EQ(CurrentMO, 0);
+  // The user's own sign-in was never tried: the lookup's administrative
+  // session is still the open one.
+  EXPECT_TRUE(RestClient->SessionOpened());
 }
 
 INSTANTIATE_TEST_SUITE_P(
