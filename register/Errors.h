@@ -11,8 +11,20 @@ class EConvertError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A floating-point division by zero in the price rules.
-class EZeroDivide : public std::runtime_error {
+// A failed floating-point operation in the price rules.
+class EMathError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A division of a non-zero value by zero.
+class EZeroDivide : public EMathError {
+ public:
+  using EMathError::EMathError;
+};
+
+// An operation without a result, such as zero divided by zero.
+class EInvalidOp : public EMathError {
+ public:
+  using EMathError::EMathError;
 };

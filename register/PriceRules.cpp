@@ -35,7 +35,10 @@ double AddVAT(double value) {
 }
 
 double CalcMarkupPercent(double wholesalePrice, double manufacturerPrice) {
-  if (manufacturerPrice == 0) throw EZeroDivide("Floating point division by zero: the manufacturer price is 0");
+  if (manufacturerPrice == 0) {
+    if (wholesalePrice == 0) throw EInvalidOp("Invalid floating point operation");
+    throw EZeroDivide("Floating point division by zero");
+  }
   const long double q = static_cast<long double>(wholesalePrice) / manufacturerPrice;
   const long double r = q - 1;
   const long double s = r * 100;
@@ -64,6 +67,9 @@ bool IsMarkupExceeded(bool narcotic, double manufacturerPrice, double markup) {
 }
 
 double RoundToCents(double value) {
+  // An overflowed cost has no cents; converting its NaN fraction to an
+  // integer would be undefined.
+  if (!std::isfinite(value)) return value;
   const long double whole = std::trunc(static_cast<long double>(value));
   const long double fraction = static_cast<long double>(value) - whole;  // exact
   const long double centsExtended = fraction * 100;

@@ -15,7 +15,7 @@ double CalcCost(double a, double b);
 // value x 1.1 (the factor rounded to extended precision); not rounded to cents.
 double AddVAT(double value);
 // (wholesale / manufacturer - 1) x 100. Throws EZeroDivide for a zero
-// manufacturer price.
+// manufacturer price, EInvalidOp when the wholesale price is zero as well.
 double CalcMarkupPercent(double wholesalePrice, double manufacturerPrice);
 
 // Strict comparisons: a markup equal to its limit is not over it, and a price
@@ -27,7 +27,8 @@ bool IsNarcoticMarkupExceeded(double markup);                             // abo
 // A narcotic drug is judged by its own limit alone, any other by its band.
 bool IsMarkupExceeded(bool narcotic, double manufacturerPrice, double markup);
 
-// To two decimals; a fraction of exactly half a cent goes toward zero.
+// To two decimals; a fraction of exactly half a cent goes toward zero. An
+// infinite or NaN value comes back unchanged.
 double RoundToCents(double value);
 
 // Line separator of the multi-line texts: line feed, then carriage return.
@@ -38,7 +39,7 @@ inline constexpr const char* kInfoLineBreak = "\n\r";
 // digits, 2 decimals).
 std::string FormatPackagesCost(double packages, double wholesalePrice);
 std::string FormatWholesalePrice(double wholesalePrice);
-// Throws EZeroDivide for a zero manufacturer price.
+// Throws as CalcMarkupPercent does for a zero manufacturer price.
 std::string FormatMarkup(double wholesalePrice, double manufacturerPrice);
 std::string FormatPriceInfo(double packages, double manufacturerPrice, double wholesalePrice);
 std::string FormatDrugInfo(int32_t drugID, const std::string& barCode, const std::string& tradeName,

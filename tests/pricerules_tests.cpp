@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,15 @@ TEST(PriceRulesTest, MarkupInExtendedPrecision) {
 
 TEST(PriceRulesTest, ZeroManufacturerPriceRaises) {
   EXPECT_THROW(CalcMarkupPercent(10, 0), EZeroDivide);
-  EXPECT_THROW(CalcMarkupPercent(0, 0), EZeroDivide);
+  EXPECT_THROW(CalcMarkupPercent(-10, 0), EZeroDivide);
   EXPECT_THROW(CalcMarkupPercent(10, -0.0), EZeroDivide);
+  // Zero over zero is an invalid operation, not a division by zero.
+  EXPECT_THROW(CalcMarkupPercent(0, 0), EInvalidOp);
+  EXPECT_THROW(CalcMarkupPercent(-0.0, 0), EInvalidOp);
   EXPECT_THROW(FormatMarkup(10, 0), EZeroDivide);
   EXPECT_THROW(FormatPriceInfo(1, 0, 10), EZeroDivide);
+  EXPECT_THROW(FormatPriceInfo(1, 0, 0), EInvalidOp);
+  EXPECT_THROW(FormatMarkup(0, 0), EMathError);
 }
 
 TEST(PriceRulesTest, CostAndVAT) {
@@ -101,6 +107,12 @@ TEST(PriceRulesTest, RoundToCents) {
       {1e15 + 0.5, 1e15 + 0.5},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(RoundToCents(value), expected) << value;
+  // An overflowed cost passes through without an integer conversion of its NaN fraction.
+  const double infinity = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(RoundToCents(infinity), infinity);
+  EXPECT_EQ(RoundToCents(-infinity), -infinity);
+  EXPECT_TRUE(std::isnan(RoundToCents(std::numeric_limits<double>::quiet_NaN())));
+  EXPECT_EQ(RoundToCents(AddVAT(CalcCost(1e300, 1e300))), infinity);
 }
 
 TEST(PriceRulesTest, VATPriceRoundedToCents) {
