@@ -264,13 +264,15 @@ bool ScanDate(const std::string& s, size_t& pos, TDateTime& date, const TFormatS
       if (fs.TwoDigitYearCenturyWindow > 0 && y < base) y += 100;
     }
   } else {
+    // Like the platform: only a day-first order puts the day first; a
+    // year-first order without its year reads month, then day.
     y = CurrentYear();
-    if (order == DateOrder::MDY) {
-      m = n1;
-      d = n2;
-    } else {
+    if (order == DateOrder::DMY) {
       d = n1;
       m = n2;
+    } else {
+      m = n1;
+      d = n2;
     }
   }
   ScanChar(s, pos, fs.DateSeparator);

@@ -49,6 +49,23 @@ struct FloatCase {
   std::string expected;
 };
 
+TEST_F(FormattingTest, ProgramWideSettingsAreRussianByDefault) {
+  const TFormatSettings& s = FormatSettings;
+  EXPECT_EQ(s.DecimalSeparator, ',');
+  EXPECT_EQ(s.ThousandSeparator, NBSP);
+  EXPECT_EQ(s.CurrencyString, "₽");
+  EXPECT_EQ(s.CurrencyFormat, 3);
+  EXPECT_EQ(s.NegCurrFormat, 8);
+  EXPECT_EQ(s.CurrencyDecimals, 2);
+  EXPECT_EQ(s.ShortDateFormat, "dd.MM.yyyy");
+  EXPECT_EQ(s.DateSeparator, '.');
+  EXPECT_EQ(s.TimeSeparator, ':');
+  EXPECT_EQ(s.LongMonthNames.front(), "Январь");
+  EXPECT_EQ(s.LongMonthNames[4], "Май");
+  EXPECT_EQ(s.LongMonthNames.back(), "Декабрь");
+  EXPECT_EQ(s.TwoDigitYearCenturyWindow, 50);
+}
+
 TEST_F(FormattingTest, FloatToStrFUnderRussianSettings) {
   const std::vector<FloatCase> cases = {
       {1.7, TFloatFormat::ffGeneral, 15, 0, "1,7"},
@@ -140,8 +157,15 @@ TEST_F(FormattingTest, StrToDateTime) {
     EXPECT_FALSE(TryStrToDateTime(bad, v)) << bad;
     EXPECT_THROW(StrToDateTime(bad), EConvertError) << bad;
   }
-  // Day and month alone take the current year.
+  // Day and month alone take the current year, in the order of the short
+  // date format; a year-first format without its year reads month, then day.
   EXPECT_EQ(StrToDateTime("05.03"), Date(ThisYear(), 3, 5));
+  EXPECT_EQ(StrToDateTime("03/05", InvariantFormatSettings()), Date(ThisYear(), 3, 5));
+  TFormatSettings yearFirst = InvariantFormatSettings();
+  yearFirst.ShortDateFormat = "yyyy-MM-dd";
+  yearFirst.DateSeparator = '-';
+  EXPECT_EQ(StrToDateTime("2024-03-05", yearFirst), Date(2024, 3, 5));
+  EXPECT_EQ(StrToDateTime("03-05", yearFirst), Date(ThisYear(), 3, 5));
 }
 
 TEST_F(FormattingTest, BoolTexts) {
