@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Connection.h"
+#include "HttpClient.h"
+#include "ResultTable.h"
 #include "Session.h"
 #include "SqlBuilders.h"
+#include "TestServer.h"
 
 namespace {
 
@@ -113,6 +119,98 @@ TEST_F(SqlBuildersTest, SelectTexts) {
       {BuildMOsWithRecordsSQL("Все года", 3), kMOsWithRecords},
   };
   for (const auto& c : cases) EXPECT_EQ(c.built, c.expected);
+}
+
+// The texts run on the real server: typed quotes and wildcards must leave a
+// statement it accepts, and the joins and aliases must name real columns.
+class SqlBuildersServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DataModel = CreateDataModel();
+    RestClient = std::make_unique<TSQLHttpClient>(Server.Host(), Server.PortText(), *DataModel);
+    ASSERT_TRUE(RestClient->SetUser(AdminLogonName, AdminPassword)) << Server.LogText();
+  }
+  void TearDown() override {
+    RestClient.reset();
+    DataModel.reset();
+  }
+
+  void AddDrug(int32_t id, const std::string& name, const std::string& maker, bool actual) {
+    TSQLRZLS drug;
+    drug.DrugID = id;
+    drug.TradeNmR = name;
+    drug.MnfNm = maker;
+    drug.Actual = actual;
+    ASSERT_NE(RestClient->Add(drug), 0) << RestClient->LastErrorMessage();
+  }
+
+  TID AddMO(const std::string& name) {
+    TSQLMO mo;
+    mo.Name = name;
+    mo.FullName = name + " полное";
+    const TID id = RestClient->Add(mo);
+    EXPECT_NE(id, 0) << RestClient->LastErrorMessage();
+    return id;
+  }
+
+  void AddRecord(TID mo, int32_t year, int32_t month) {
+    TSQLRecs rec;
+    rec.MO = static_cast<int32_t>(mo);
+    rec.Year = year;
+    rec.Month = month;
+    ASSERT_NE(RestClient->Add(rec), 0) << RestClient->LastErrorMessage();
+  }
+
+  // The values of one column, sorted; "query failed" when no table came back.
+  std::vector<std::string> Column(const std::string& sql, const std::string& column) {
+    const auto table = RestClient->ExecuteList(sql);
+    if (!table) return {"query failed"};
+    std::vector<std::string> values;
+    for (int row = 1; row <= table->RowCount(); ++row) values.push_back(table->GetString(row, column));
+    std::sort(values.begin(), values.end());
+    return values;
+  }
+
+  TestServer Server;
+};
+
+TEST_F(SqlBuildersServerTest, DrugLookupRunsWithQuotesAndWildcards) {
+  AddDrug(1, "O'K таблетки", "Завод", true);
+  AddDrug(2, "Раствор 50%", "Завод O'Brien", true);
+  AddDrug(3, "Таблетки 500 мг", "Фабрика", true);
+  AddDrug(4, "Раствор 50% старый", "Завод O'Brien", false);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Column(BuildDrugLookupSQL("O'K", ""), "TradeNmR"), (V{"O'K таблетки"}));
+  // "%" keeps its wildcard meaning, so "50%" also finds "500".
+  EXPECT_EQ(Column(BuildDrugLookupSQL("50%", ""), "TradeNmR"), (V{"Раствор 50%", "Таблетки 500 мг"}));
+  EXPECT_EQ(Column(BuildDrugLookupSQL("Раствор", "O'Brien"), "TradeNmR"), (V{"Раствор 50%"}));
+  // The manufacturer alone carries no current-flag condition.
+  EXPECT_EQ(Column(BuildDrugLookupSQL("", "O'Brien"), "TradeNmR"), (V{"Раствор 50%", "Раствор 50% старый"}));
+  EXPECT_EQ(Column(BuildDrugLookupSQL("", ""), "DrugID").size(), 4u);
+}
+
+TEST_F(SqlBuildersServerTest, PickListsAndOrganisationsWithRecordsRun) {
+  {
+    TSQLRZVendor vendor;
+    vendor.VendorNm = "Фарм O'Neil";
+    vendor.Actual = true;
+    ASSERT_NE(RestClient->Add(vendor), 0) << RestClient->LastErrorMessage();
+  }
+  EXPECT_EQ(Column(BuildVendorLookupSQL("O'Neil"), "VendorNm"), (std::vector<std::string>{"Фарм O'Neil"}));
+
+  const TID first = AddMO("Больница");
+  const TID second = AddMO("Поликлиника");
+  AddMO("Без записей");
+  EXPECT_EQ(Column(BuildMOLookupSQL("Б"), "FullName"),
+            (std::vector<std::string>{"Без записей полное", "Больница полное"}));
+
+  AddRecord(first, 2024, 3);
+  AddRecord(first, 2024, 3);
+  AddRecord(second, 2024, 4);
+  AddRecord(second, 2023, 3);
+  EXPECT_EQ(Column(BuildMOsWithRecordsSQL("2024", 3), "Name"), (std::vector<std::string>{"Больница"}));
+  EXPECT_EQ(Column(BuildMOsWithRecordsSQL("Все года", 3), "Name"),
+            (std::vector<std::string>{"Больница", "Поликлиника"}));
 }
 
 }  // namespace
