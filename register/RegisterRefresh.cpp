@@ -6,6 +6,7 @@
 #include "CsvText.h"
 #include "MaintenanceReport.h"
 #include "ReferenceImport.h"
+#include "SqlBinding.h"
 
 bool ConsoleProgressEnabled = false;
 
@@ -29,22 +30,27 @@ void WriteConsoleProgress(const std::string& text, bool lineEnd) {
     throw EInOutError("cannot write the progress to the standard output");
 }
 
-void ReplaceVendorNameEntity(TSQLHttpClient& client, const std::string& entity) {
+std::string VendorNameEntityStatement(const std::string& entity) {
   std::string quoted;
   for (const char c : entity) {
     quoted += c;
     if (c == '\'') quoted += '\'';
   }
-  const std::string sql = "update RZVendor set VendorNm = REPLACE(VendorNm, '" + quoted + "', \"\"\"\")" +
-                          " WHERE " + "VendorNm LIKE \"%" + entity + "%\"";
-  CountStatement(client.Execute(sql));
+  return "update RZVendor set VendorNm = REPLACE(VendorNm, '" + quoted + "', \"\"\"\")" + " WHERE " +
+         "VendorNm LIKE \"%" + entity + "%\"";
+}
+
+std::string NarcoticMarkStatement(const std::string& name) {
+  return FormatUTF8("update RZLS set Nark = ?  WHERE InnR = ?",
+                    {BoundBool(true), BoundText(UnicodeUpperCase(name, "ru"))});
+}
+
+void ReplaceVendorNameEntity(TSQLHttpClient& client, const std::string& entity) {
+  CountStatement(client.Execute(VendorNameEntityStatement(entity)));
 }
 
 void MarkNarcotics(TSQLHttpClient& client, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    CountStatement(client.ExecuteFmt("update RZLS set Nark = ?  WHERE InnR = ?", {},
-                                     {BoundBool(true), BoundText(UnicodeUpperCase(name, "ru"))}));
-  }
+  for (const std::string& name : names) CountStatement(client.Execute(NarcoticMarkStatement(name)));
 }
 
 void RefreshRegister(TSQLHttpClient& client) {

@@ -18,5 +18,8 @@ void RefreshRegister(TSQLHttpClient& client);
 void ReplaceVendorNameEntity(TSQLHttpClient& client, const std::string& entity);
 // Sets Nark of the drugs whose InnR equals the upper case of a listed name.
 void MarkNarcotics(TSQLHttpClient& client, const std::vector<std::string>& names);
+// The statements those two send, as the server receives them.
+std::string VendorNameEntityStatement(const std::string& entity);
+std::string NarcoticMarkStatement(const std::string& name);
 // Writes a progress line to the standard output when console progress is on.
 void WriteConsoleProgress(const std::string& text, bool lineEnd);

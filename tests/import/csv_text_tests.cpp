@@ -10,6 +10,7 @@
 #include "ControlledSubstances.h"
 #include "CsvText.h"
 #include "ReferenceImport.h"
+#include "RegisterRefresh.h"
 
 namespace {
 
@@ -148,6 +149,24 @@ TEST(ControlledSubstanceLists, SizesOrderAndLetters) {
       }
     }
   }
+}
+
+TEST(RefreshStatements, TextsAsTheServerReceivesThem) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {VendorNameEntityStatement("&LAQUO,"),
+       "update RZVendor set VendorNm = REPLACE(VendorNm, '&LAQUO,', \"\"\"\") WHERE VendorNm LIKE \"%&LAQUO,%\""},
+      {VendorNameEntityStatement("&RAQUO,"),
+       "update RZVendor set VendorNm = REPLACE(VendorNm, '&RAQUO,', \"\"\"\") WHERE VendorNm LIKE \"%&RAQUO,%\""},
+      // A quote of the entity is doubled inside the single quotes only.
+      {VendorNameEntityStatement("&A'B,"),
+       "update RZVendor set VendorNm = REPLACE(VendorNm, '&A''B,', \"\"\"\") WHERE VendorNm LIKE \"%&A'B,%\""},
+      // Two blanks before WHERE; the name in the upper case of the stored InnR.
+      {NarcoticMarkStatement("Фентанил"), "update RZLS set Nark = :(1):  WHERE InnR = :('ФЕНТАНИЛ'):"},
+      {NarcoticMarkStatement(NarcoticSubstances[0]), "update RZLS set Nark = :(1):  WHERE InnR = :('\xD0\xA0-АМИНОПРОПИОФЕНОН'):"},
+      {NarcoticMarkStatement(NarcoticSubstances[20]), "update RZLS set Nark = :(1):  WHERE InnR = :('КОДЕИН N-ОКИСЬ'):"},
+      {NarcoticMarkStatement(PsychotropicSubstances[70]), "update RZLS set Nark = :(1):  WHERE InnR = :('ЭТИЛ ЛОФЛАЗЕПАТ'):"},
+  };
+  for (const auto& [statement, expected] : cases) EXPECT_EQ(statement, expected);
 }
 
 }  // namespace
