@@ -1,14 +1,19 @@
 #include "AdminCommands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 #include "Connection.h"
 #include "MaintenanceReport.h"
+#include "Options.h"
 #include "Session.h"
 
 namespace {
+
+// The value the version mode writes into the option.
+constexpr double kServerVersion = 1.7;
 
 void PrintNotAnswering() {
   std::fprintf(stderr, "register-admin: the register server at %s:%s does not answer\n", ServerAddress.c_str(),
@@ -57,7 +62,10 @@ int RunMaintenanceMode(uint8_t mode, const char* task) {
   }
   const TMaintenanceReport& report = MaintenanceReport();
   if (!report.Ran) {
-    std::fprintf(stderr, "register-admin: the administrative sign-in was refused; nothing was done\n");
+    if (!error.empty())
+      std::fprintf(stderr, "register-admin: %s\n", error.c_str());
+    else
+      std::fprintf(stderr, "register-admin: the administrative sign-in was refused; nothing was done\n");
     return 1;
   }
   std::printf("%s from %s (server %s:%s)\n", task, DataPath.c_str(), ServerAddress.c_str(), ServerPort.c_str());
@@ -82,12 +90,14 @@ int RunImport() { return RunMaintenanceMode(cmImport, "import"); }
 int RunRefresh() { return RunMaintenanceMode(cmRefresh, "refresh"); }
 
 int RunVersion() {
+  const auto start = std::chrono::steady_clock::now();
   if (!ConnectToServer(cmServerVersion)) {
     PrintNotAnswering();
     return 1;
   }
   // The connect step does not tell whether its sign-in (and so the write)
-  // happened; a second sign-in does.
+  // happened; a second sign-in does, and the value read back shows whether
+  // the write went through.
   if (!RestClient->SetUser(AdminLogonName, AdminPassword)) {
     std::fprintf(stderr, "register-admin: the administrative sign-in was refused; nothing was done\n");
     return 1;
@@ -95,11 +105,14 @@ int RunVersion() {
   TSQLOptions option;
   RestClient->Retrieve("Name = ?", {BoundText("version")}, option);
   RestClient->SessionClose();
-  if (option.ID == 0) {
-    std::fprintf(stderr, "register-admin: the version option could not be read back\n");
+  const std::string written = ValueToText(CurrencyValue(kServerVersion));
+  if (option.ID == 0 || option.Value != written) {
+    std::fprintf(stderr, "register-admin: the version option reads \"%s\" instead of \"%s\"\n",
+                 option.ID == 0 ? "" : option.Value.c_str(), written.c_str());
     return 1;
   }
-  std::printf("version: the server requires client version %s (server %s:%s)\n", option.Value.c_str(),
-              ServerAddress.c_str(), ServerPort.c_str());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("version: the server requires client version %s (server %s:%s), %.2f s\n", option.Value.c_str(),
+              ServerAddress.c_str(), ServerPort.c_str(), seconds);
   return 0;
 }
