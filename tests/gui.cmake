@@ -7,3 +7,7 @@ add_register_test(gui_program_tests SOURCES gui/program_tests.cpp gui/GuiTestMai
 # The second-instance test starts the real client as the first instance.
 target_compile_definitions(gui_program_tests PRIVATE REGISTER_CLIENT="$<TARGET_FILE:register-client>")
 add_dependencies(gui_program_tests register-client)
+# Its own program: the screens it describes are read once, when the
+# application object is made.
+add_register_test(gui_message_form_screens_tests SOURCES gui/message_form_screens_tests.cpp gui/GuiTestMain.cpp
+  LIBS windows Qt6::Test)

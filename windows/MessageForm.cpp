@@ -327,9 +327,11 @@ void TfrmMessage::PrepareShowing(TMsgType kind, const QString& caption, const QS
   if (kind != msgtPreview)
     setFixedSize(ScaleByPixelsPerInch(size.width()), ScaleByPixelsPerInch(size.height()));
 
+  // Centred on the primary screen, which need not start at the desktop's
+  // origin when it is not the leftmost or topmost monitor.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QSize screenSize = screen->geometry().size();
-    move((screenSize.width() - width()) / 2, (screenSize.height() - height()) / 2);
+    const QRect area = screen->geometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@
 #include "Session.h"
 #include "TestServer.h"
 #include "WorkingFolders.h"
+
+// Readable failure messages for the positions and sizes the tests compare.
+inline void PrintTo(const QPoint& point, std::ostream* out) { *out << "(" << point.x() << ", " << point.y() << ")"; }
+inline void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << " x " << size.height(); }
 
 // The user that the seeded server lets in, as the login window delivers it.
 inline const QString kUserLogin = QStringLiteral("ИВАНОВ");
