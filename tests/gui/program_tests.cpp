@@ -90,6 +90,8 @@ TEST_P(ProgramVersionTest, RequiredVersionDecidesWhetherTheLoginShows) {
 INSTANTIATE_TEST_SUITE_P(Versions, ProgramVersionTest,
                          ::testing::Values(VersionCase{"Higher", "1,72", false, "1.72"},
                                            VersionCase{"WholeNumber", "2", false, "2.00"},
+                                           // The other decimal separator is not the locale's: shown as stored.
+                                           VersionCase{"HigherWithAPoint", "1.72", false, "1.72"},
                                            VersionCase{"Equal", "1,71", true, ""},
                                            VersionCase{"Lower", "1,5", true, ""},
                                            // A text no conversion reads is shown as stored.
