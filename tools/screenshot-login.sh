@@ -45,7 +45,11 @@ printf '<?xml version="1.0" encoding="utf-8"?>\r\n<config>\r\n\t<connection>\r\n
 
 cat >"$work/shoot.sh" <<EOF
 cd "$work"
-XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=xcb "$build/bin/register-client" 2>/dev/null &
+# Qt reads the screen's pixels per inch from the X resources, which a bare
+# Xvfb does not set, and would otherwise scale the whole window itself; so
+# the DPI is handed over directly and the window scales its size on its own.
+XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=xcb QT_FONT_DPI=$dpi QT_ENABLE_HIGHDPI_SCALING=0 \
+  "$build/bin/register-client" 2>/dev/null &
 client=\$!
 # The connection, the version check and the fade-in take about a second.
 sleep 3
