@@ -239,6 +239,16 @@ TEST_F(KeyPressFilterTest, ControlCharactersOfShortcutsAreDropped) {
   EXPECT_EQ(edit->text(), "12");
 }
 
+TEST_F(KeyPressFilterTest, DeleteKeyStillDeletes) {
+  QLineEdit* edit = PriceBox();
+  edit->setText("12,50");
+  edit->setCursorPosition(0);
+  // As X11 delivers it: the key with the character DEL.
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+  QApplication::sendEvent(edit, &del);
+  EXPECT_EQ(edit->text(), "2,50");
+}
+
 TEST_F(KeyPressFilterTest, TabStillMovesTheFocus) {
   auto* layout = new QVBoxLayout(&fWindow);
   QLineEdit* first = PriceBox();

@@ -14,6 +14,9 @@ bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
   const QString text = keyEvent->text();
   if (text.size() != 1) return false;
   switch (keyEvent->key()) {
+    // X11 gives Delete the character DEL; it is an editing key that types
+    // nothing, as on a Windows keyboard, and must keep working.
+    case Qt::Key_Delete:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Escape:

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a key filter on every character typed into a line edit, before the edit
 // takes it. Tab, Backtab and Esc pass untouched so that focus moves and the
-// window's own keys keep working; keys that produce no character pass too.
+// window's own keys keep working; Delete and keys that produce no character
+// pass too.
 
 #include <QObject>
 #include <functional>
