@@ -5,10 +5,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include "Animations.h"
+#include "DesktopCompositing.h"
 #include "GrayOut.h"
 #include "QtTestApplication.h"
 #include "TRzPanel.h"
@@ -203,6 +205,17 @@ std::vector<QWidget*> Overlays() {
 }
 
 TEST(GrayOut, OneOverlayPerScreenOverItsWholeArea) {
+  // Something light on the screen, to see it dimmed behind the overlay.
+  QWidget lit(nullptr, Qt::FramelessWindowHint);
+  QPalette palette = lit.palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  lit.setPalette(palette);
+  lit.setAutoFillBackground(true);
+  lit.setGeometry(QGuiApplication::primaryScreen()->geometry().topLeft().x() + 40,
+                  QGuiApplication::primaryScreen()->geometry().topLeft().y() + 40, 100, 100);
+  lit.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&lit));
+
   InitializeGrayOut();
   ShowGrayOut();
   ASSERT_TRUE(GrayOutForms);
@@ -212,12 +225,44 @@ TEST(GrayOut, OneOverlayPerScreenOverItsWholeArea) {
     QWidget* overlay = (*GrayOutForms)[i].get();
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->geometry(), screens[i]->geometry());
-    EXPECT_EQ(AlphaBlendValue(overlay), 64);
-    EXPECT_EQ(overlay->palette().color(overlay->backgroundRole()), QColor(Qt::black));
     EXPECT_FALSE(overlay->isEnabled());
     EXPECT_TRUE(overlay->windowFlags() & Qt::WindowTransparentForInput);
     EXPECT_FALSE(overlay->windowFlags() & Qt::WindowStaysOnTopHint);
+    if (DesktopCanBlendWindows()) {
+      EXPECT_EQ(AlphaBlendValue(overlay), 64);
+      EXPECT_EQ(overlay->palette().color(overlay->backgroundRole()), QColor(Qt::black));
+    } else {
+      // Without a compositor: opaque, showing the screen darkened by the same black.
+      EXPECT_EQ(overlay->windowOpacity(), 1.0);
+      const QImage picture = overlay->palette().brush(QPalette::Window).textureImage();
+      ASSERT_FALSE(picture.isNull());
+      if (screens[i] == lit.screen()) {
+        const qreal ratio = picture.devicePixelRatio();
+        const QPoint spot = (lit.geometry().center() - screens[i]->geometry().topLeft()) * ratio;
+        EXPECT_NEAR(qGray(picture.pixel(spot)), 255 - 64, 1);
+      }
+    }
   }
+  HideGrayOut();
+}
+
+TEST(GrayOut, OverlaysDoNotKeepTheProgramRunning) {
+  auto* window = new QWidget;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ShowGrayOut();
+  bool stillRunning = false;
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    stillRunning = true;
+    QApplication::quit();
+  });
+  watchdog.start(5000);
+  QTimer::singleShot(0, window, &QWidget::close);
+  QApplication::exec();
+  EXPECT_FALSE(stillRunning) << "closing the last window did not end the message loop";
   HideGrayOut();
 }
 

@@ -34,6 +34,9 @@ std::unique_ptr<QWidget> CreateOverlay(QScreen* screen) {
                                                      Qt::WindowTransparentForInput);
   form->setObjectName(QStringLiteral("GrayOut"));
   form->setAttribute(Qt::WA_ShowWithoutActivating);
+  // An overlay left on screen must not keep the program running once its
+  // last real window has closed.
+  form->setAttribute(Qt::WA_QuitOnClose, false);
   form->setEnabled(false);
   if (DesktopCanBlendWindows()) {
     SetWidgetColor(form.get(), Qt::black);
