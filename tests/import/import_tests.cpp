@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,29 @@ TEST_F(ImportTest, SecondImportUpdatesTheSameRowsAndKeepsNark) {
   EXPECT_EQ(FileReport(0).Inserted, 0);
 }
 
+// Server log lines of one kind written since the given log length.
+size_t CountRequests(const std::string& log, size_t from, const std::string& request) {
+  size_t count = 0;
+  for (size_t pos = log.find(request, from); pos != std::string::npos; pos = log.find(request, pos + 1))
+    if (pos == 0 || log[pos - 1] == '\n') ++count;
+  return count;
+}
+
+TEST_F(ImportTest, OneLookupPerDataLineAndOneBatchPerFile) {
+  WriteUtf8DataFile("ls.csv", JoinLines({kDrugHeader, DrugLine(101, "морфин"), "", DrugLine(102, "аспирин"),
+                                         DrugLine(103, "анальгин")}));
+  WriteUtf8DataFile("logins.csv", JoinLines({"DisplayName;LogonName;Password;GroupRights;MO;Role",
+                                             "Оператор;OP1;pw;3;1;1", "Оператор;OP2;pw;3;2;1"}));
+  const size_t before = Server.LogText().size();
+  ImportDrugs();
+  ImportLogins("logins.csv");
+  const std::string log = Server.LogText();
+  // Three drug lines (the empty one is skipped); users are never looked up.
+  EXPECT_EQ(CountRequests(log, before, "GET /root "), 3u) << log.substr(before);
+  EXPECT_EQ(CountRequests(log, before, "PUT /root/RZLS/Batch "), 1u) << log.substr(before);
+  EXPECT_EQ(CountRequests(log, before, "PUT /root/User/Batch "), 1u) << log.substr(before);
+}
+
 TEST_F(ImportTest, UnquotedFileKeepsQuotesAndMalformedLinesAreSkippedAndListed) {
   WriteUtf8DataFile("MO.csv", JoinLines({
                               "Name;FullName;Address;Region;Login;DateB;DateE",
@@ -225,6 +250,12 @@ TEST_F(ImportTest, ModeOneLoadsUsersWithHashedPasswordsThenTheTables) {
   EXPECT_EQ(MaintenanceReport().Files.size(), 4u);
 
   // The server knows the password only by the framework's hash, and accepts it.
+  for (const char* file : {"", "-wal"}) {
+    std::ifstream in(Server.DbPath() + file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("Пароль1"), std::string::npos) << file;
+    EXPECT_EQ(bytes.find("secret"), std::string::npos) << file;
+  }
   ASSERT_TRUE(LoginUser("ОПЕР1", "Пароль1"));
   EXPECT_EQ(CurrentMO, 1);
   EXPECT_FALSE(LoginUser("ОПЕР1", "ПАРОЛЬ1"));
