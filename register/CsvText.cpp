@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -72,6 +73,9 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 std::vector<std::string> ReadTextFileLines(const std::string& path) {
+  // A folder opens like an empty file and would pass for one.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw EInOutError("cannot read file " + path + ": it is a folder");
   std::ifstream file(path, std::ios::binary);
   if (!file) throw EInOutError("cannot open file " + path);
   std::ostringstream content;

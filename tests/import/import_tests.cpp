@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -215,13 +216,18 @@ TEST_F(ImportTest, ValueThatDoesNotConvertStopsTheFileBeforeItsBatch) {
   }
 }
 
-TEST_F(ImportTest, MissingFileRaisesAFileErrorNamingIt) {
-  try {
-    ImportCSVTable(*RestClient, NewRecordOf<TSQLReason>, "reason.csv", "Name", 100, false);
-    ADD_FAILURE() << "no error";
-  } catch (const EInOutError& error) {
-    EXPECT_NE(std::string(error.what()).find("reason.csv"), std::string::npos) << error.what();
+TEST_F(ImportTest, MissingOrUnreadableFileRaisesAFileErrorNamingIt) {
+  // Missing first, then a folder in the file's place.
+  for (const bool folder : {false, true}) {
+    if (folder) std::filesystem::create_directory(DataPath + "reason.csv");
+    try {
+      ImportCSVTable(*RestClient, NewRecordOf<TSQLReason>, "reason.csv", "Name", 100, false);
+      ADD_FAILURE() << "no error, folder " << folder;
+    } catch (const EInOutError& error) {
+      EXPECT_NE(std::string(error.what()).find("reason.csv"), std::string::npos) << error.what();
+    }
   }
+  std::filesystem::remove(DataPath + "reason.csv");
 }
 
 const std::string kLoginsHeader = "DisplayName;LogonName;Password;GroupRights;MO;Role";
