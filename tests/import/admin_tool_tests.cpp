@@ -125,6 +125,26 @@ TEST_F(AdminToolTest, FailingFileGivesANonZeroExitNamingFileLineAndValue) {
   EXPECT_EQ(Count("RZLS"), 0);
 }
 
+TEST_F(AdminToolTest, RefusedAdministrativeSignInFailsEveryModeAndWritesNothing) {
+  CopyDemoFiles();
+  ASSERT_TRUE(Admin->Execute("UPDATE Options SET Value='1,72' WHERE Name='version'"));
+  TSQLUser admin;
+  ASSERT_TRUE(Admin->Retrieve("LogonName = ?", {BoundText(AdminLogonName)}, admin));
+  admin.SetPasswordPlain("SOMETHINGELSE");
+  ASSERT_TRUE(Admin->Update(admin));
+
+  for (const char* command : {"import", "refresh", "version"}) {
+    const RunResult r = Run(command);
+    EXPECT_EQ(r.ExitCode, 1) << command << "\n" << r.Out << r.Err;
+    EXPECT_NE(r.Err.find("sign-in was refused"), std::string::npos) << command << "\n" << r.Err;
+  }
+  EXPECT_EQ(Count("User"), 1);
+  EXPECT_EQ(Count("RZLS"), 0);
+  auto version = Admin->ExecuteList("select Value from Options where Name = 'version'");
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->GetString(1, 0), "1,72");
+}
+
 TEST_F(AdminToolTest, MissingFileAndUnreachableServerFail) {
   RunResult r = Run("import");
   EXPECT_EQ(r.ExitCode, 1);
