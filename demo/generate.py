@@ -27,21 +27,21 @@ REGION = "ЭНСКАЯ ОБЛАСТЬ"
 # Name (the import key, so already in upper case), full name, address, code.
 ORGANISATIONS = [
     ("ГБУЗ ЭОКБ", "Государственное бюджетное учреждение здравоохранения «Энская областная клиническая больница»",
-     "г. Энск, ул. Больничная, д. 1", "EOKB"),
+     "г. Энск, ул. Больничная, д. 1", "ЭОКБ"),
     ("ГБУЗ ЭГБ №1", "Государственное бюджетное учреждение здравоохранения «Энская городская больница №1»",
-     "г. Энск, пр. Мира, д. 45", "EGB1"),
+     "г. Энск, пр. Мира, д. 45", "ЭГБ1"),
     ("ГБУЗ ЭГБ №2", "Государственное бюджетное учреждение здравоохранения «Энская городская больница №2»",
-     "г. Энск, ул. Заречная, д. 17", "EGB2"),
+     "г. Энск, ул. Заречная, д. 17", "ЭГБ2"),
     ("ГБУЗ ОДКБ", "Государственное бюджетное учреждение здравоохранения «Областная детская клиническая больница»",
-     "г. Энск, ул. Солнечная, д. 3", "ODKB"),
+     "г. Энск, ул. Солнечная, д. 3", "ОДКБ"),
     ("ГБУЗ ООД", "Государственное бюджетное учреждение здравоохранения «Областной онкологический диспансер»",
-     "г. Энск, ул. Сосновая, д. 9", "OOD"),
+     "г. Энск, ул. Сосновая, д. 9", "ООД"),
     ("ГБУЗ ОПНД", "Государственное бюджетное учреждение здравоохранения «Областной психоневрологический диспансер»",
-     "г. Энск, Лесной пер., д. 2", "OPND"),
+     "г. Энск, Лесной пер., д. 2", "ОПНД"),
     ("ГБУЗ НЦРБ", "Государственное бюджетное учреждение здравоохранения «Новоспасская центральная районная больница»",
-     "г. Новоспасск, ул. Садовая, д. 21", "NCRB"),
+     "г. Новоспасск, ул. Садовая, д. 21", "НЦРБ"),
     ("ГБУЗ ССМП", "Государственное бюджетное учреждение здравоохранения «Станция скорой медицинской помощи»",
-     "г. Энск, ул. Вокзальная, д. 30", "SSMP"),
+     "г. Энск, ул. Вокзальная, д. 30", "ССМП"),
 ]
 
 # Groups of a fresh server: 1 Admin, 2 Supervisor, 3 User, 4 Guest.
@@ -59,9 +59,9 @@ def users():
     result = []
     for index, (name, _full, _address, code) in enumerate(ORGANISATIONS, start=1):
         result.append(("Оператор " + name, code, password(), GROUP_FOR_ROLE[1], index, 1))
-    result.append(("Администратор регистра", "ADMIN1", password(), GROUP_FOR_ROLE[2], 0, 2))
-    result.append(("Ревизор регистра", "AUDIT1", password(), GROUP_FOR_ROLE[3], 0, 3))
-    result.append(("Провизор регистра", "PROV1", password(), GROUP_FOR_ROLE[4], 0, 4))
+    result.append(("Администратор регистра", "АДМИНИСТРАТОР", password(), GROUP_FOR_ROLE[2], 0, 2))
+    result.append(("Ревизор регистра", "РЕВИЗОР", password(), GROUP_FOR_ROLE[3], 0, 3))
+    result.append(("Провизор регистра", "ПРОВИЗОР", password(), GROUP_FOR_ROLE[4], 0, 4))
     return result
 
 
@@ -437,8 +437,9 @@ def readme(user_list):
         "## Users",
         "",
         "Only organisation staff can log in to the client; the other roles exist in the register but the",
-        "client's login window refuses them. Logons and passwords are typed in capitals (the login window",
-        "turns everything into capitals anyway).",
+        "client's login window refuses them. Logons are Cyrillic (the login box switches the keyboard to",
+        "the Russian layout), passwords Latin (the password box switches to the US layout); both are",
+        "capitals, which the login window types anyway.",
         "",
         "| logon | password | role | organisation |",
         "|---|---|---|---|",
