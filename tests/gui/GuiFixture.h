@@ -27,6 +27,7 @@
 #include "Session.h"
 #include "TestServer.h"
 #include "WorkingFolders.h"
+#include "WorkingFoldersLock.h"
 
 // Readable failure messages for the positions and sizes the tests compare.
 inline void PrintTo(const QPoint& point, std::ostream* out) { *out << "(" << point.x() << ", " << point.y() << ")"; }
@@ -72,9 +73,8 @@ inline void TypeText(QWidget* widget, const QString& text) {
 class GuiFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    for (const char* name : {"data", "export"})
-      if (!std::filesystem::exists(program / name)) CreatedFolders_.push_back(program / name);
+    // The session and GUI test programs share data/ and export/ beside them.
+    Folders_ = std::make_unique<WorkingFoldersLock>(std::initializer_list<const char*>{"data", "export"});
     chmod(Cwd.Path().c_str(), 0700);
     PreviousRuntimeDir_ = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(Cwd.Path().string()));
@@ -99,8 +99,7 @@ class GuiFixture : public ::testing::Test {
     FinalizePaths();
     CurrentMO = 0;
     qputenv("XDG_RUNTIME_DIR", PreviousRuntimeDir_);
-    std::error_code ignored;
-    for (const auto& folder : CreatedFolders_) std::filesystem::remove_all(folder, ignored);
+    Folders_.reset();
   }
 
   void WriteConfig(const std::string& host, const std::string& port, int32_t mo) {
@@ -132,7 +131,7 @@ class GuiFixture : public ::testing::Test {
  private:
   std::unique_ptr<QTimer> Watchdog_;
   QByteArray PreviousRuntimeDir_;
-  std::vector<std::filesystem::path> CreatedFolders_;
+  std::unique_ptr<WorkingFoldersLock> Folders_;
 };
 
 class SeededServerFixture : public GuiFixture {
