@@ -148,6 +148,7 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
 
 TRegisterDatabase::~TRegisterDatabase() {
   Cache_.clear();
+  ListCache_.clear();
   sqlite3_close(Db_);
 }
 
@@ -293,20 +294,19 @@ int TRegisterDatabase::Authorize(void* self, int action, const char* a, const ch
   }
 }
 
-std::string TRegisterDatabase::RunListQuery(std::string_view sqlText, const TAccess& access) {
-  const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
-  Restricted_ = &access;
-  Refused_.clear();
-  struct Unrestrict {
-    const TAccess*& Target;
-    ~Unrestrict() { Target = nullptr; }
-  } unrestrict{Restricted_};
+std::string TRegisterDatabase::ListCacheKey(const std::string& sql, const TAccess& access) {
+  std::string key(1, static_cast<char>('0' + static_cast<int>(access.Level)));
+  key += sql;
+  return key;
+}
 
-  const std::string& sql = parsed.Sql;
+sqlite3_stmt* TRegisterDatabase::ListStatement(const std::string& key, const std::string& sql) {
+  if (const auto found = ListCache_.find(key); found != ListCache_.end()) return found->second.get();
+
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(Db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, &sqlite3_finalize);
+  StatementHandle stmt(raw, &sqlite3_finalize);
   if (rc != SQLITE_OK) {
     if (!Refused_.empty()) throw RequestError(405, Refused_);
     throw RequestError(400, sqlite3_errmsg(Db_));
@@ -325,31 +325,68 @@ std::string TRegisterDatabase::RunListQuery(std::string_view sqlText, const TAcc
   }
   if (!sqlite3_stmt_readonly(stmt.get())) throw RequestError(405, "a list query may only read");
 
-  BindNumberedParameters(Db_, stmt.get(), parsed.Parameters);
+  // Texts that differ only in their inlined values share one entry; a client
+  // that splices values into the text instead just fills the cache, which is
+  // then started afresh.
+  if (ListCache_.size() >= 256) ListCache_.clear();
+  return ListCache_.emplace(key, std::move(stmt)).first->second.get();
+}
 
-  const int columns = sqlite3_column_count(stmt.get());
-  std::string out = "{\"fieldCount\":" + std::to_string(columns) + ",\"values\":[";
-  for (int c = 0; c < columns; ++c) {
-    if (c) out += ',';
-    const char* name = sqlite3_column_name(stmt.get(), c);
-    AppendJsonString(out, name ? name : "");
-  }
-  int64_t rows = 0;
-  for (;;) {
-    const int src = sqlite3_step(stmt.get());
-    if (src == SQLITE_DONE) break;
-    if (src != SQLITE_ROW) {
-      if (!Refused_.empty()) throw RequestError(405, Refused_);
-      throw RequestError(400, sqlite3_errmsg(Db_));
+std::string TRegisterDatabase::RunListQuery(std::string_view sqlText, const TAccess& access) {
+  const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
+  // Set for the prepare and for the step too: SQLite prepares a statement
+  // again, authorizer included, when the schema changed since the last run.
+  Restricted_ = &access;
+  Refused_.clear();
+  struct Unrestrict {
+    const TAccess*& Target;
+    ~Unrestrict() { Target = nullptr; }
+  } unrestrict{Restricted_};
+
+  const std::string key = ListCacheKey(parsed.Sql, access);
+  sqlite3_stmt* stmt = ListStatement(key, parsed.Sql);
+  // A statement left unreset would keep its read snapshot of the database.
+  struct Release {
+    sqlite3_stmt* Stmt;
+    ~Release() {
+      if (!Stmt) return;
+      sqlite3_reset(Stmt);
+      sqlite3_clear_bindings(Stmt);
     }
-    ++rows;
+  } release{stmt};
+
+  try {
+    BindNumberedParameters(Db_, stmt, parsed.Parameters);
+
+    const int columns = sqlite3_column_count(stmt);
+    std::string out = "{\"fieldCount\":" + std::to_string(columns) + ",\"values\":[";
     for (int c = 0; c < columns; ++c) {
-      out += ',';
-      AppendCellJson(out, stmt.get(), c);
+      if (c) out += ',';
+      const char* name = sqlite3_column_name(stmt, c);
+      AppendJsonString(out, name ? name : "");
     }
+    int64_t rows = 0;
+    for (;;) {
+      const int src = sqlite3_step(stmt);
+      if (src == SQLITE_DONE) break;
+      if (src != SQLITE_ROW) {
+        if (!Refused_.empty()) throw RequestError(405, Refused_);
+        throw RequestError(400, sqlite3_errmsg(Db_));
+      }
+      ++rows;
+      for (int c = 0; c < columns; ++c) {
+        out += ',';
+        AppendCellJson(out, stmt, c);
+      }
+    }
+    out += "],\"rowCount\":" + std::to_string(rows) + "}\n";
+    return out;
+  } catch (...) {
+    // A statement that failed (a table dropped since, say) is prepared afresh next time.
+    release.Stmt = nullptr;
+    ListCache_.erase(key);
+    throw;
   }
-  out += "],\"rowCount\":" + std::to_string(rows) + "}\n";
-  return out;
 }
 
 void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {

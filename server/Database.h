@@ -9,7 +9,9 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 
@@ -63,6 +65,7 @@ class TRegisterDatabase {
   // Runs one read-only statement under the access rules and returns the list
   // {"fieldCount":N,"values":[...],"rowCount":M}\n. Throws RequestError:
   // 405 when a table or action is refused, 400 for bad SQL or a second statement.
+  // The statement stays prepared for the next query of the same text.
   std::string RunListQuery(std::string_view sql, const TAccess& access);
 
   // Runs every statement of sql in one transaction (administrative statements).
@@ -77,14 +80,25 @@ class TRegisterDatabase {
   void Exec(const std::string& sql);
 
  private:
+  using StatementHandle = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
   void CreateSchema();
   void Seed();
+  static std::string ListCacheKey(const std::string& sql, const TAccess& access);
+  // The checked, prepared list statement of the key's text, prepared under the
+  // rights in Restricted_; throws RequestError like RunListQuery. The cache
+  // owns the statement.
+  sqlite3_stmt* ListStatement(const std::string& key, const std::string& sql);
   static int Authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
 
   const TSQLModel& Model_;
   sqlite3* Db_ = nullptr;
   std::mutex Mutex_;
   std::map<std::string, std::unique_ptr<Statement>> Cache_;
+  // List statements by access level and parameterised text. The authorizer
+  // judges a statement when it is prepared, so a statement prepared under one
+  // level must never run for another: the level is part of the key.
+  std::unordered_map<std::string, StatementHandle> ListCache_;
   // The rights a client statement is prepared under; nullptr for the server's own SQL.
   const TAccess* Restricted_ = nullptr;
   bool InStatements_ = false;  // administrative statements: no transaction control

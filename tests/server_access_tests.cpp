@@ -86,13 +86,20 @@ TEST_F(ServerAccess, Reads) {
       {"User row", "root/User/1", "", {403, 405, 405, 200}},
       {"AuthGroup row", "root/AuthGroup/1", "", {403, 405, 405, 200}},
   };
-  for (const auto& c : cases) {
-    for (Actor actor : {Anonymous, Organisation, Auditor, Admin}) {
-      SCOPED_TRACE(std::string(c.Name) + " by " + ActorName(actor));
-      const RawAnswer a = Send(actor, "GET", c.Url, c.Sql);
-      EXPECT_EQ(a.Status, c.Status[actor]) << a.Body;
-      if (a.Status != 200) {
-        EXPECT_NE(a.Body.find("\"errorCode\":"), std::string::npos);
+  // The server keeps list statements prepared; the administrator first and
+  // last shows that a statement prepared for one caller is never run for
+  // another of fewer rights, nor the other way round.
+  const Actor orders[][5] = {{Admin, Anonymous, Organisation, Auditor, Admin},
+                             {Anonymous, Organisation, Auditor, Admin, Anonymous}};
+  for (const auto& order : orders) {
+    for (const auto& c : cases) {
+      for (Actor actor : order) {
+        SCOPED_TRACE(std::string(c.Name) + " by " + ActorName(actor));
+        const RawAnswer a = Send(actor, "GET", c.Url, c.Sql);
+        EXPECT_EQ(a.Status, c.Status[actor]) << a.Body;
+        if (a.Status != 200) {
+          EXPECT_NE(a.Body.find("\"errorCode\":"), std::string::npos);
+        }
       }
     }
   }
@@ -188,6 +195,22 @@ TEST_F(ServerAccess, PasswordHashesNeverLeaveTheServer) {
   EXPECT_EQ(Send(Admin, "GET", "root", "SELECT COUNT(*) AS n FROM User WHERE PasswordHashHexa LIKE '" +
                                           hash.substr(0, 1) + "%'").Body,
             "{\"fieldCount\":1,\"values\":[\"n\",0],\"rowCount\":1}\n");
+}
+
+// A list statement kept prepared is prepared again when the schema changes;
+// the caller's rules apply to that preparation too.
+TEST_F(ServerAccess, StatementPreparedAgainAfterASchemaChangeKeepsTheRules) {
+  const std::string hash = RawRestClient::PasswordHash("PASS5");
+  const std::string sql = "SELECT * FROM User";
+  const RawAnswer before = Send(Admin, "GET", "root", sql);
+  ASSERT_EQ(before.Status, 200);
+  ASSERT_EQ(before.Body.find(hash), std::string::npos);
+  ASSERT_EQ(Send(Admin, "POST", "root", "CREATE TABLE Scratch(ID INTEGER PRIMARY KEY)").Status, 200);
+  const RawAnswer after = Send(Admin, "GET", "root", sql);
+  EXPECT_EQ(after.Status, 200);
+  EXPECT_EQ(after.Body.find(hash), std::string::npos) << after.Body;
+  EXPECT_EQ(Send(Organisation, "GET", "root", sql).Status, 405);
+  EXPECT_EQ(Send(Admin, "POST", "root", "DROP TABLE Scratch").Status, 200);
 }
 
 }  // namespace

@@ -79,6 +79,33 @@ TEST_F(ServerData, InlineParametersAreBound) {
   EXPECT_EQ(List("SELECT ID FROM MO WHERE Name=:('unterminated):").Status, 400);
 }
 
+// List statements stay prepared between requests: values of one request
+// never carry over into the next run of the same text.
+TEST_F(ServerData, KeptStatementsTakeEachRequestsValues) {
+  const struct {
+    const char* Sql;
+    const char* Values;
+  } runs[] = {
+      {"SELECT :(5): AS v", "[\"v\",5]"},
+      {"SELECT :('five'): AS v", "[\"v\",\"five\"]"},
+      // The same parameterised text, sent with no value for its parameter.
+      {"SELECT ?1 AS v", "[\"v\",null]"},
+      {"SELECT :(6): AS v", "[\"v\",6]"},
+  };
+  for (const auto& run : runs) {
+    const RawAnswer a = List(run.Sql);
+    ASSERT_EQ(a.Status, 200) << run.Sql << ": " << a.Body;
+    EXPECT_EQ(nlohmann::json::parse(a.Body)["values"].dump(), run.Values) << run.Sql;
+  }
+  // A statement whose table went away fails, and works again once it is back.
+  EXPECT_EQ(List("SELECT Name FROM Reason").Status, 200);
+  ASSERT_EQ(Client.Signed("POST", "root", "ALTER TABLE Reason RENAME TO Gone").Status, 200);
+  EXPECT_EQ(List("SELECT Name FROM Reason").Status, 400);
+  ASSERT_EQ(Client.Signed("POST", "root", "ALTER TABLE Gone RENAME TO Reason").Status, 200);
+  ASSERT_EQ(Client.Signed("POST", "root/Reason", R"({"Name":"back"})").Status, 201);
+  EXPECT_EQ(nlohmann::json::parse(List("SELECT Name FROM Reason").Body)["values"].dump(), "[\"Name\",\"back\"]");
+}
+
 TEST_F(ServerData, SingleRecordReadAndWrites) {
   const RawAnswer added = Client.Signed(
       "POST", "root/Recs",
