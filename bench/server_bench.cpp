@@ -1,5 +1,6 @@
 // Figures of the register server stand-in on a synthetic 30,000-row drug
-// register: trade-name prefix lookups, a batch insert in transactions of 100
+// register: trade-name prefix lookups, key lookups through the REST client as
+// the register refresh makes them, a batch insert in transactions of 100
 // rows, and a 2,000-row list of records joined with the register.
 // Starts its own server (REGISTER_SERVER, or the one built beside it).
 
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "HttpClient.h"
 #include "RawRestClient.h"
 #include "TestServer.h"
 
@@ -88,6 +90,30 @@ int main() {
     found += a.Body.size();
   }
 
+  // Key lookups as the register refresh makes them, one per register line:
+  // the REST client's retrieval by condition, every column of the row.
+  const auto model = CreateDataModel();
+  TSQLHttpClient rest(server.Host(), server.PortText(), *model);
+  if (!rest.ServerTimestampSynchronize() || !rest.SetUser("АДМИН", "BRAXTUL")) {
+    std::fprintf(stderr, "REST client sign-in failed\n");
+    return 1;
+  }
+  std::vector<double> keyLookups;
+  keyLookups.reserve(kDrugs);
+  const auto keysStart = Clock::now();
+  for (int i = 1; i <= kDrugs; ++i) {
+    TSQLRZLS drug;
+    start = Clock::now();
+    rest.Retrieve("DrugID = ?", {BoundText(std::to_string(i))}, drug);
+    keyLookups.push_back(Ms(Clock::now() - start));
+    if (drug.DrugID != i) {
+      std::fprintf(stderr, "key lookup of %d failed: %d\n", i, rest.LastErrorCode());
+      return 1;
+    }
+  }
+  const double keysSeconds = Ms(Clock::now() - keysStart) / 1000.0;
+  rest.SessionClose();
+
   // 2,000 records of one organisation's month, listed joined with the register.
   nlohmann::json recs = nlohmann::json::array({"automaticTransactionPerRow", 1000});
   std::uniform_int_distribution<int> drug(1, kDrugs);
@@ -120,6 +146,8 @@ int main() {
   Report("lookup by trade-name prefix, median", Percentile(lookups, 0.5), "ms", "-", true);
   const double p99 = Percentile(lookups, 0.99);
   Report("lookup by trade-name prefix, p99 (2,000)", p99, "ms", "< 2 ms", p99 < 2.0);
+  Report("key lookup through the REST client, median", Percentile(keyLookups, 0.5), "ms", "-", true);
+  Report("key lookups through the REST client, 30,000", keysSeconds, "s", "-", true);
   Report("batch insert, 100 rows per transaction", rowsPerSecond, "rows/s", "> 50,000", rowsPerSecond > 50000);
   const double listMedian = Percentile(lists, 0.5);
   char what[64];

@@ -407,12 +407,7 @@ bool TSQLHttpClient::Retrieve(const std::string& whereFmt, const std::vector<Bou
     record.Clear();
     const auto table = ExecuteList(SelectOneSql(record.Table(), FormatUTF8(whereFmt, bounds)));
     if (!table || table->RowCount() < 1) return false;
-    nlohmann::json object = nlohmann::json::object();
-    for (int field = 0; field < table->FieldCount(); ++field) {
-      const char* cell = table->Get(1, field);
-      object[table->FieldName(field)] = cell ? nlohmann::json(cell) : nlohmann::json();
-    }
-    record.FromJson(object);
+    record.FillFrom(*table, 1);
     return record.ID != 0;
   } catch (const std::exception&) {
     return false;

@@ -76,6 +76,8 @@ nlohmann::json FieldToJson(ColumnType type, const FieldRef& field) {
 }
 
 void FieldFromJson(ColumnType type, const FieldRef& field, const nlohmann::json& value) {
+  if (value.is_string()) return FieldFromText(type, field, &value.get_ref<const std::string&>());
+  if (value.is_null()) return FieldFromText(type, field, nullptr);
   std::visit(
       [type, &value](auto* p) {
         using T = std::remove_pointer_t<decltype(p)>;
@@ -84,14 +86,44 @@ void FieldFromJson(ColumnType type, const FieldRef& field, const nlohmann::json&
         } else if constexpr (std::is_same_v<T, bool>) {
           *p = JsonToBool(value);
         } else if constexpr (std::is_same_v<T, double>) {
-          if (type == ColumnType::DateTime) {
-            // Unreadable or null dates read as the zero date.
-            *p = value.is_string() ? Iso8601ToDateTime(value.get_ref<const std::string&>()).value_or(0.0) : 0.0;
-          } else {
-            *p = JsonToDouble(value);
-          }
+          // Only text is a date; a number in a date column reads as the zero date.
+          *p = type == ColumnType::DateTime ? 0.0 : JsonToDouble(value);
         } else {
           *p = static_cast<T>(JsonToInt64(value));
+        }
+      },
+      field);
+}
+
+void FieldFromText(ColumnType type, const FieldRef& field, const std::string* text) {
+  std::visit(
+      [type, text](auto* p) {
+        using T = std::remove_pointer_t<decltype(p)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          if (text)
+            *p = *text;
+          else
+            p->clear();
+        } else if (text == nullptr) {
+          *p = T{};
+        } else if constexpr (std::is_same_v<T, bool>) {
+          *p = SameTextAscii(*text, "true") || SameTextAscii(*text, "yes") ||
+               (!text->empty() && std::strtod(text->c_str(), nullptr) != 0);
+        } else if constexpr (std::is_same_v<T, double>) {
+          if (type == ColumnType::DateTime) {
+            // Unreadable dates read as the zero date.
+            *p = Iso8601ToDateTime(*text).value_or(0.0);
+          } else if (*text == "NaN") {
+            *p = NAN;
+          } else if (*text == "Infinity") {
+            *p = INFINITY;
+          } else if (*text == "-Infinity") {
+            *p = -INFINITY;
+          } else {
+            *p = std::strtod(text->c_str(), nullptr);
+          }
+        } else {
+          *p = static_cast<T>(std::strtoll(text->c_str(), nullptr, 10));
         }
       },
       field);

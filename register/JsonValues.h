@@ -10,6 +10,9 @@
 
 nlohmann::json FieldToJson(ColumnType type, const FieldRef& field);
 void FieldFromJson(ColumnType type, const FieldRef& field, const nlohmann::json& value);
+// The text of a cell (nullptr for NULL) into a field, read exactly as the
+// same text would be read as a JSON string value of the column.
+void FieldFromText(ColumnType type, const FieldRef& field, const std::string* text);
 
 // A float as the framework sends it: at most 15 significant digits, NaN and
 // infinities as the strings "NaN", "Infinity", "-Infinity".

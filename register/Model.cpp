@@ -9,12 +9,19 @@
 
 #include "DateTime.h"
 #include "JsonValues.h"
+#include "ResultTable.h"
+
+namespace {
+
+// ASCII only, whatever the process locale says about the other bytes.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (a[i] != b[i] && LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
 }
 
@@ -191,6 +198,22 @@ void TSQLRecord::FromJson(const nlohmann::json& object) {
     const int index = Table().ColumnIndex(it.key());
     if (index < 0 || columns[index].Type == ColumnType::Blob) continue;
     FieldFromJson(columns[index].Type, fields[index], it.value());
+  }
+}
+
+void TSQLRecord::FillFrom(const ResultTable& table, int row) {
+  const auto& columns = Table().Columns;
+  auto fields = Fields();
+  for (int field = 0; field < table.FieldCount(); ++field) {
+    const std::string& name = table.FieldName(field);
+    const std::string* cell = table.Cell(row, field);
+    if (SameTextAscii(name, "ID") || SameTextAscii(name, "RowID")) {
+      ID = cell ? std::strtoll(cell->c_str(), nullptr, 10) : 0;
+      continue;
+    }
+    const int index = Table().ColumnIndex(name);
+    if (index < 0 || columns[index].Type == ColumnType::Blob) continue;
+    FieldFromText(columns[index].Type, fields[index], cell);
   }
 }
 

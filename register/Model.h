@@ -45,6 +45,8 @@ struct TableDescriptor {
   std::vector<const ColumnDescriptor*> SimpleColumns() const;
 };
 
+class ResultTable;
+
 enum TUserRole : int32_t { urNone = 0, urMO = 1, urAdmin = 2, urAuditor = 3, urProvizor = 4 };
 
 // A pointer to one member of a record, typed by the member.
@@ -65,6 +67,9 @@ class TSQLRecord {
   // Fills from an object as the server returns it ("ID" or "RowID" for the key,
   // Booleans as 0/1 or true/false, dates as ISO text). Unknown keys are ignored.
   void FromJson(const nlohmann::json& object);
+  // Fills from row `row` (from 1) of a result table, cells read as FromJson
+  // reads text values; columns the record lacks are ignored.
+  void FillFrom(const ResultTable& table, int row);
   // Resets every column and the ID.
   void Clear();
 };

@@ -32,7 +32,9 @@ std::string UrlEncode(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 3);
   for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '_' || c == '-' || c == '.') {
+    // ASCII letters and digits only, whatever the process locale calls a letter.
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+        c == '.') {
       out.push_back(static_cast<char>(c));
     } else if (c == ' ') {
       out.push_back('+');
@@ -163,7 +165,102 @@ std::string SelectOneSql(const TableDescriptor& table, std::string_view where) {
   return sql;
 }
 
-std::string JsonQuote(std::string_view text) { return DumpJson(nlohmann::json(std::string(text))); }
+namespace {
+
+// RFC 3629 UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    uint32_t code = 0;
+    if ((c & 0xE0) == 0xC0) {
+      length = 2;
+      code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      length = 3;
+      code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      length = 4;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > s.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(s[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+        code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+// The text of a column value in a request body, as the JSON library would
+// write FieldToJson's value, without building that value for texts and
+// whole numbers.
+void AppendFieldJson(std::string& out, ColumnType type, const FieldRef& field) {
+  std::visit(
+      [&out, type, &field](auto* p) {
+        using T = std::remove_pointer_t<decltype(p)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          AppendJsonQuoted(out, *p);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          out += *p ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, double>) {
+          out += DumpJson(FieldToJson(type, field));
+        } else {
+          out += std::to_string(static_cast<int64_t>(*p));
+        }
+      },
+      field);
+}
+
+}  // namespace
+
+void AppendJsonQuoted(std::string& out, std::string_view text) {
+  if (!IsUtf8(text)) {
+    // The library's replacement of invalid bytes is the one the server gets.
+    out += DumpJson(nlohmann::json(std::string(text)));
+    return;
+  }
+  static const char* hex = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (static_cast<unsigned char>(ch) < 0x20) {
+          out += "\\u00";
+          out += hex[static_cast<unsigned char>(ch) >> 4];
+          out += hex[static_cast<unsigned char>(ch) & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+std::string JsonQuote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  AppendJsonQuoted(out, text);
+  return out;
+}
 
 std::string RecordJsonObject(TSQLRecord& record, bool withRowID) {
   // Written by hand to keep the declaration order: a server reads the ID of
@@ -175,13 +272,26 @@ std::string RecordJsonObject(TSQLRecord& record, bool withRowID) {
   for (size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].Type == ColumnType::Blob) continue;
     if (out.size() > 1) out += ',';
-    out += JsonQuote(columns[i].Name) + ':' + DumpJson(FieldToJson(columns[i].Type, fields[i]));
+    AppendJsonQuoted(out, columns[i].Name);
+    out += ':';
+    AppendFieldJson(out, columns[i].Type, fields[i]);
   }
   out += '}';
   return out;
 }
 
-std::string RecordJsonArray(TSQLRecord& record) { return DumpJson(record.ToSimpleArray()); }
+std::string RecordJsonArray(TSQLRecord& record) {
+  std::string out = "[";
+  const auto& columns = record.Table().Columns;
+  auto fields = record.Fields();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].Type == ColumnType::Blob) continue;
+    if (out.size() > 1) out += ',';
+    AppendFieldJson(out, columns[i].Type, fields[i]);
+  }
+  out += ']';
+  return out;
+}
 
 bool ParseBatchResults(std::string_view body, int count, std::vector<int64_t>& results) {
   results.clear();

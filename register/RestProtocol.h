@@ -61,8 +61,11 @@ bool WhereIsEndClause(std::string_view where);
 // when withRowID) or as the value array of a batch "SIMPLE" command.
 std::string RecordJsonObject(TSQLRecord& record, bool withRowID);
 std::string RecordJsonArray(TSQLRecord& record);
-// A JSON string literal of text (invalid UTF-8 is replaced, never thrown on).
+// A JSON string literal of text (invalid UTF-8 is replaced, never thrown on),
+// escaped as the JSON library escapes it: only '"', '\\' and control
+// characters; other bytes, non-ASCII included, go as they are.
 std::string JsonQuote(std::string_view text);
+void AppendJsonQuoted(std::string& out, std::string_view text);
 
 // Reads a batch answer: ["OK"] or one integer per command. false when the
 // answer holds neither.

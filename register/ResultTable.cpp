@@ -1,6 +1,7 @@
 #include "ResultTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -19,16 +20,143 @@ std::optional<std::string> CellText(const OrderedJson& v) {
   return v.dump();
 }
 
+// Reads the non-expanded layout, the one the server sends, straight from the
+// token stream: no document tree, every cell text moved once. Anything out of
+// the ordinary (the expanded layout, a nested cell, a repeated key) is left
+// to the document parse, so both ways give the same table.
+class CompactListReader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  enum class Outcome { Table, NoTable, Unusual };
+
+  Outcome Read(std::string_view text, std::vector<std::string>& names,
+               std::vector<std::vector<std::optional<std::string>>>& rows) {
+    if (!nlohmann::json::sax_parse(text, this)) return Unusual_ ? Outcome::Unusual : Outcome::NoTable;
+    if (Unusual_) return Outcome::Unusual;
+    if (!FieldCount_) return Outcome::NoTable;
+    const int64_t fieldCount = *FieldCount_;
+    if (fieldCount == 0) return Outcome::Table;
+    if (!SeenValues_ || fieldCount < 0) return Outcome::NoTable;
+    const auto count = static_cast<size_t>(fieldCount);
+    if (Cells_.size() < count || Cells_.size() % count != 0 || FirstNonText_ < count) return Outcome::NoTable;
+    names.reserve(count);
+    for (size_t i = 0; i < count; ++i) names.push_back(std::move(*Cells_[i]));
+    rows.reserve(Cells_.size() / count - 1);
+    for (size_t start = count; start < Cells_.size(); start += count)
+      rows.emplace_back(std::make_move_iterator(Cells_.begin() + static_cast<std::ptrdiff_t>(start)),
+                        std::make_move_iterator(Cells_.begin() + static_cast<std::ptrdiff_t>(start + count)));
+    return Outcome::Table;
+  }
+
+  bool null() override { return Value(std::nullopt, false); }
+  bool boolean(bool v) override { return Value(std::string(v ? "true" : "false"), false); }
+  bool number_integer(number_integer_t v) override {
+    if (InFieldCount()) {
+      if (v < INT32_MIN || v > INT32_MAX) return Stop();
+      FieldCount_ = v;
+    }
+    return Value(std::to_string(v), false);
+  }
+  bool number_unsigned(number_unsigned_t v) override {
+    if (InFieldCount()) {
+      if (v > static_cast<number_unsigned_t>(INT32_MAX)) return Stop();
+      FieldCount_ = static_cast<int64_t>(v);
+    }
+    return Value(std::to_string(v), false);
+  }
+  bool number_float(number_float_t v, const string_t&) override {
+    if (InFieldCount()) FieldCount_.reset();
+    // The same text the document parse gives a number.
+    return Value(nlohmann::json(v).dump(), false);
+  }
+  bool string(string_t& v) override {
+    if (InFieldCount()) FieldCount_.reset();
+    return Value(std::move(v), true);
+  }
+  bool binary(binary_t&) override { return Stop(); }
+
+  bool start_object(std::size_t) override {
+    if (Depth_ == 0) {
+      ++Depth_;
+      return true;
+    }
+    if (InValues()) return Stop();
+    ++Depth_;
+    return true;
+  }
+  bool end_object() override {
+    --Depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    // The expanded layout and nested cells are for the document parse.
+    if (Depth_ == 0 || InValues()) return Stop();
+    if (Depth_ == 1 && Key_ == "values") {
+      SeenValues_ = true;
+      ValuesDepth_ = Depth_ + 1;
+    }
+    ++Depth_;
+    return true;
+  }
+  bool end_array() override {
+    if (ValuesDepth_ == Depth_) ValuesDepth_ = 0;
+    --Depth_;
+    return true;
+  }
+  bool key(string_t& k) override {
+    if (Depth_ != 1) return true;
+    for (const auto& seen : Keys_)
+      if (seen == k) return Stop();
+    Keys_.push_back(k);
+    Key_ = std::move(k);
+    // A later key in another letter case replaces the count read so far.
+    if (SameTextAscii(Key_, "fieldCount")) FieldCount_.reset();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool InValues() const { return ValuesDepth_ != 0 && Depth_ == ValuesDepth_; }
+  bool InFieldCount() const { return Depth_ == 1 && SameTextAscii(Key_, "fieldCount"); }
+  bool Stop() {
+    Unusual_ = true;
+    return false;
+  }
+  bool Value(std::optional<std::string> cell, bool text) {
+    if (!InValues()) return true;
+    if (!text && FirstNonText_ == SIZE_MAX) FirstNonText_ = Cells_.size();
+    Cells_.push_back(std::move(cell));
+    return true;
+  }
+
+  int Depth_ = 0;
+  int ValuesDepth_ = 0;
+  bool SeenValues_ = false;
+  bool Unusual_ = false;
+  std::string Key_;
+  std::vector<std::string> Keys_;
+  std::optional<int64_t> FieldCount_;
+  std::vector<std::optional<std::string>> Cells_;
+  size_t FirstNonText_ = SIZE_MAX;
+};
+
 }  // namespace
 
 ResultTable::ResultTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::optional<std::string>>> rows)
     : FieldNames_(std::move(fieldNames)), Rows_(std::move(rows)), FieldTypes_(FieldNames_.size()) {}
 
 std::unique_ptr<ResultTable> ResultTable::Parse(std::string_view text) {
-  OrderedJson doc = OrderedJson::parse(text, nullptr, false);
-  if (doc.is_discarded()) return nullptr;
   std::vector<std::string> names;
   std::vector<std::vector<std::optional<std::string>>> rows;
+  switch (CompactListReader().Read(text, names, rows)) {
+    case CompactListReader::Outcome::Table:
+      return std::make_unique<ResultTable>(std::move(names), std::move(rows));
+    case CompactListReader::Outcome::NoTable: return nullptr;
+    case CompactListReader::Outcome::Unusual: break;
+  }
+  names.clear();
+  rows.clear();
+  OrderedJson doc = OrderedJson::parse(text, nullptr, false);
+  if (doc.is_discarded()) return nullptr;
   if (doc.is_object()) {
     // Non-expanded layout; "FieldCount":0 is the empty statement result.
     const OrderedJson* count = nullptr;
@@ -88,6 +216,12 @@ const char* ResultTable::Get(int row, int field) const {
   if (row < 1 || row > RowCount() || field < 0 || field >= FieldCount()) return nullptr;
   const auto& cell = Rows_[row - 1][field];
   return cell ? cell->c_str() : nullptr;
+}
+
+const std::string* ResultTable::Cell(int row, int field) const {
+  if (row < 1 || row > RowCount() || field < 0 || field >= FieldCount()) return nullptr;
+  const auto& cell = Rows_[row - 1][field];
+  return cell ? &*cell : nullptr;
 }
 
 std::string ResultTable::GetString(int row, int field) const {

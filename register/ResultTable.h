@@ -31,6 +31,8 @@ class ResultTable {
   // Rows count from 1, as in the framework (row 0 holds the names).
   // nullptr for a NULL cell or a position outside the table.
   const char* Get(int row, int field) const;
+  // The cell itself; nullptr for a NULL cell or a position outside the table.
+  const std::string* Cell(int row, int field) const;
   std::string GetString(int row, int field) const;
   std::string GetString(int row, std::string_view fieldName) const;
 

@@ -53,6 +53,47 @@ TEST(ResultTableParse, RejectsWhatIsNoTable) {
     EXPECT_EQ(ResultTable::Parse(text), nullptr) << text;
 }
 
+// Names, then one line per row; "~" for a NULL cell.
+std::string Render(const ResultTable& table) {
+  std::string out;
+  for (int row = 0; row <= table.RowCount(); ++row) {
+    if (row) out += ';';
+    for (int field = 0; field < table.FieldCount(); ++field) {
+      if (field) out += '|';
+      const char* cell = table.Get(row, field);
+      out += cell ? cell : "~";
+    }
+  }
+  return out;
+}
+
+TEST(ResultTableParse, CompactLayoutInAllItsForms) {
+  const struct {
+    const char* Text;
+    const char* Table;
+  } cases[] = {
+      {R"({"FieldCount":2,"values":["a","b",1,2]})", "a|b;1|2"},
+      {R"({"values":["a",1],"fieldCount":1})", "a;1"},
+      {R"({"fieldCount":2,"extra":{"x":[1,{"y":2}]},"values":["a","b",true,null]})", "a|b;true|~"},
+      {R"({"fieldCount":3,"values":["a","b","c",1E20,12.50,-0.0]})", "a|b|c;1e+20|12.5|-0.0"},
+      {R"({"fieldCount":1,"values":["a",18446744073709551615,-9223372036854775808]})",
+       "a;18446744073709551615;-9223372036854775808"},
+      {R"({"fieldCount":2,"values":["a","b",[1,2],{"k":"v"}]})", R"(a|b;[1,2]|{"k":"v"})"},
+      {R"({"fieldCount":5,"fieldCount":1,"values":["a",1]})", "a;1"},
+      {R"({"fieldCount":1,"FieldCount":2,"values":["a","b",1,2]})", "a|b;1|2"},
+      {R"({"fieldCount":1,"values":["Имя","Значение \"в кавычках\""]})", "Имя;Значение \"в кавычках\""},
+  };
+  for (const auto& c : cases) {
+    const auto table = ResultTable::Parse(c.Text);
+    ASSERT_NE(table, nullptr) << c.Text;
+    EXPECT_EQ(Render(*table), c.Table) << c.Text;
+  }
+  for (const char* text : {R"({"fieldCount":2,"values":["a",3,1,2]})", R"({"fieldCount":2.0,"values":["a","b"]})",
+                           R"({"fieldCount":"2","values":["a","b"]})", R"({"fieldCount":2,"values":{"a":"b"}})",
+                           R"({"fieldCount":-1,"values":[]})", R"({"fieldCount":1,"values":["a",1]} trailing)"})
+    EXPECT_EQ(ResultTable::Parse(text), nullptr) << text;
+}
+
 TEST(ResultTableParse, IDColumnIsIDOrRowIDInAnyCase) {
   const struct {
     const char* Text;
@@ -170,6 +211,39 @@ TEST(RecordJson, FromJsonReadsServerRowsWithIDOrRowID) {
     EXPECT_TRUE(drug.Nark);
     EXPECT_FALSE(drug.Actual);
   }
+}
+
+// A retrieval fills the record straight from the list answer; every cell must
+// read as the same text read as a JSON value would.
+TEST(RecordJson, FillFromAListRowReadsCellsAsFromJsonReadsTexts) {
+  const auto table = ResultTable::Parse(
+      R"({"fieldCount":12,"values":["id","DrugID","TradeNmR","MaxMnfPrice","MnfPrice","Funds","RegDate","Actual",)"
+      R"("Nark","Year","Unknown","InnR",)"
+      R"("12","77","Аспирин","10.25","-Infinity","NaN","2015-01-02T10:30:00","1","0",2024,5,null,)"
+      R"(13,"x","","1e3","garbage","12abc","","YES","true","12.9",null,"МНН"]})");
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->RowCount(), 2);
+  for (int row = 1; row <= 2; ++row) {
+    TSQLRZLS filled;
+    filled.FillFrom(*table, row);
+    nlohmann::json object = nlohmann::json::object();
+    for (int field = 0; field < table->FieldCount(); ++field) {
+      const char* cell = table->Get(row, field);
+      object[table->FieldName(field)] = cell ? nlohmann::json(cell) : nlohmann::json();
+    }
+    TSQLRZLS read;
+    read.FromJson(object);
+    EXPECT_EQ(filled.ID, read.ID) << row;
+    EXPECT_EQ(filled.ToJson().dump(), read.ToJson().dump()) << row;
+  }
+  TSQLRZLS first;
+  first.FillFrom(*table, 1);
+  EXPECT_EQ(first.ID, 12);
+  EXPECT_EQ(first.DrugID, 77);
+  EXPECT_EQ(first.TradeNmR, "Аспирин");
+  EXPECT_TRUE(first.Actual);
+  EXPECT_FALSE(first.Nark);
+  EXPECT_EQ(DateTimeToIso8601(first.RegDate), "2015-01-02T10:30:00");
 }
 
 TEST(FormatNarcoticMarkTest, TrueTextsGiveD) {

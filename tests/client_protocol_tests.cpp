@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
 #include "HttpClient.h"
 #include "RestProtocol.h"
 
@@ -183,6 +187,56 @@ TEST(RecordJson, InvalidUtf8DoesNotThrow) {
   z.Name = std::string("bad\xff", 4);
   EXPECT_NO_THROW(RecordJsonObject(z, false));
   EXPECT_NO_THROW(RecordJsonArray(z));
+}
+
+// Request bodies are written without the JSON library; every text must come
+// out exactly as the library would write it.
+TEST(RecordJson, TextsAreEscapedAsTheJsonLibraryDoes) {
+  const std::string texts[] = {
+      "",
+      "plain",
+      "Аспирин «Кардио» 100 мг",
+      "quote \" backslash \\ slash /",
+      "\b\f\n\r\t",
+      std::string("\x01\x1f\x7f", 3),
+      std::string("nul\0inside", 11),
+      "€ 𝄞",
+      std::string("bad \xff byte"),
+      std::string("cut \xd0"),
+      std::string("overlong \xc0\xaf"),
+      std::string("surrogate \xed\xa0\x80"),
+      std::string("past the end \xf4\x90\x80\x80"),
+  };
+  for (const auto& text : texts) {
+    const std::string library = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    EXPECT_EQ(JsonQuote(text), library) << text;
+    TSQLReason reason;
+    reason.Name = text;
+    EXPECT_EQ(RecordJsonObject(reason, false), "{\"Name\":" + library + "}") << text;
+    EXPECT_EQ(RecordJsonArray(reason), "[" + library + "]") << text;
+  }
+}
+
+TEST(RecordJson, ValuesOfEveryTypeAsTheJsonLibraryWritesThem) {
+  TSQLRZLS drug;
+  drug.DrugID = -12;
+  drug.TradeNmR = "Т";
+  drug.MaxMnfPrice = 1.0 / 3;
+  drug.MnfPrice = 1e20;
+  drug.PrcPrice = 2.5;
+  drug.RtlPrice = 7;
+  drug.Funds = NAN;
+  drug.RegDate = 42000.5;
+  drug.Actual = true;
+  drug.Nark = false;
+  drug.ID = 9;
+  const std::string text = RecordJsonObject(drug, true);
+  // The library's own number forms: parsing and writing again changes nothing.
+  EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump());
+  nlohmann::json expected = drug.ToJson();
+  expected["RowID"] = 9;
+  EXPECT_EQ(nlohmann::json::parse(text), expected);
+  EXPECT_EQ(nlohmann::json::parse(RecordJsonArray(drug)), drug.ToSimpleArray());
 }
 
 class BatchTest : public ::testing::Test {
