@@ -169,6 +169,16 @@ TSQLHttpClient::Response TSQLHttpClient::Transfer(const std::string& method, con
 TSQLHttpClient::Response TSQLHttpClient::RequestLocked(const std::string& method, const std::string& url,
                                                        const std::string& body, bool sign) {
   Response response = Transfer(method, url, body, sign);
+  if (sign && response.Status == 403 && SessionID_ != 0 && SessionGoneLocked()) {
+    // The session expired while the machine slept or the network was down
+    // longer than the time-out, so the server refused the request unread:
+    // sign in again as the same user and send it once more. A refusal of
+    // rights (the session still answers) is the answer and is never repeated.
+    const std::string user = SessionUser_;
+    const std::string hash = SessionHash_;
+    ForgetSessionLocked();
+    if (SignInLocked(user, hash)) response = Transfer(method, url, body, sign);
+  }
   if (response.Status == 0) {
     LastErrorCode_ = kTransportFailure;
     LastErrorMessage_ = Impl_->TransportError;
@@ -236,59 +246,63 @@ bool TSQLHttpClient::SetUser(const std::string& logonName, const std::string& pa
   std::lock_guard lock(Mutex_);
   try {
     SessionCloseLocked();
-    const std::string& root = Model_->Root();
-    const std::string hash = hashedPassword ? password : PasswordHash(password);
-    const std::string userParam = "/Auth?UserName=" + UrlEncode(logonName);
-
-    const Response first = RequestLocked("GET", root + userParam, "", false);
-    if (first.Status != 200) return false;
-    const auto nonceDoc = nlohmann::json::parse(first.Body, nullptr, false);
-    const auto* nonce = Member(nonceDoc, "result");
-    if (nonce == nullptr || !nonce->is_string() || nonce->get_ref<const std::string&>().empty()) {
-      FailAnswer(first, "no server nonce in the answer");
-      return false;
-    }
-
-    const std::string clientNonce = RandomHex32();
-    if (clientNonce.empty()) {
-      LastErrorCode_ = kTransportFailure;
-      LastErrorMessage_ = "no random numbers for the client nonce";
-      return false;
-    }
-    const std::string challenge =
-        AuthChallenge(root, nonce->get_ref<const std::string&>(), clientNonce, logonName, hash);
-    const Response second =
-        RequestLocked("GET", root + userParam + "&Password=" + challenge + "&ClientNonce=" + clientNonce, "", false);
-    if (second.Status != 200) return false;
-    const auto sessionDoc = nlohmann::json::parse(second.Body, nullptr, false);
-    const auto* result = Member(sessionDoc, "result");
-    if (result == nullptr || !result->is_string()) {
-      FailAnswer(second, "no session in the answer");
-      return false;
-    }
-    // Only the default signature is spoken; any other would make every
-    // following request fail with an invalid signature.
-    if (const auto* algo = Member(sessionDoc, "algo"); algo != nullptr && !JsonToText(*algo).empty()) {
-      FailAnswer(second, "unsupported signature algorithm " + JsonToText(*algo));
-      return false;
-    }
-    const std::string& resultText = result->get_ref<const std::string&>();
-    const uint32_t sessionID = SessionIDFromResult(resultText);
-    if (sessionID == 0) {
-      FailAnswer(second, "invalid session in the answer");
-      return false;
-    }
-    int timeout = 0;
-    if (const auto* t = Member(sessionDoc, "timeout"); t != nullptr) timeout = static_cast<int>(JsonToInt64(*t));
-    SessionID_ = sessionID;
-    SessionKey_ = SessionKey(resultText, hash);
-    SessionUser_ = logonName;
-    SessionTimeout_ = timeout > 0 ? timeout : 60;
+    if (!SignInLocked(logonName, hashedPassword ? password : PasswordHash(password))) return false;
     StartHeartbeat();
     return true;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool TSQLHttpClient::SignInLocked(const std::string& logonName, const std::string& hash) {
+  const std::string& root = Model_->Root();
+  const std::string userParam = "/Auth?UserName=" + UrlEncode(logonName);
+
+  const Response first = RequestLocked("GET", root + userParam, "", false);
+  if (first.Status != 200) return false;
+  const auto nonceDoc = nlohmann::json::parse(first.Body, nullptr, false);
+  const auto* nonce = Member(nonceDoc, "result");
+  if (nonce == nullptr || !nonce->is_string() || nonce->get_ref<const std::string&>().empty()) {
+    FailAnswer(first, "no server nonce in the answer");
+    return false;
+  }
+
+  const std::string clientNonce = RandomHex32();
+  if (clientNonce.empty()) {
+    LastErrorCode_ = kTransportFailure;
+    LastErrorMessage_ = "no random numbers for the client nonce";
+    return false;
+  }
+  const std::string challenge = AuthChallenge(root, nonce->get_ref<const std::string&>(), clientNonce, logonName, hash);
+  const Response second =
+      RequestLocked("GET", root + userParam + "&Password=" + challenge + "&ClientNonce=" + clientNonce, "", false);
+  if (second.Status != 200) return false;
+  const auto sessionDoc = nlohmann::json::parse(second.Body, nullptr, false);
+  const auto* result = Member(sessionDoc, "result");
+  if (result == nullptr || !result->is_string()) {
+    FailAnswer(second, "no session in the answer");
+    return false;
+  }
+  // Only the default signature is spoken; any other would make every
+  // following request fail with an invalid signature.
+  if (const auto* algo = Member(sessionDoc, "algo"); algo != nullptr && !JsonToText(*algo).empty()) {
+    FailAnswer(second, "unsupported signature algorithm " + JsonToText(*algo));
+    return false;
+  }
+  const std::string& resultText = result->get_ref<const std::string&>();
+  const uint32_t sessionID = SessionIDFromResult(resultText);
+  if (sessionID == 0) {
+    FailAnswer(second, "invalid session in the answer");
+    return false;
+  }
+  int timeout = 0;
+  if (const auto* t = Member(sessionDoc, "timeout"); t != nullptr) timeout = static_cast<int>(JsonToInt64(*t));
+  SessionID_ = sessionID;
+  SessionKey_ = SessionKey(resultText, hash);
+  SessionUser_ = logonName;
+  SessionHash_ = hash;
+  SessionTimeout_ = timeout > 0 ? timeout : 60;
+  return true;
 }
 
 void TSQLHttpClient::SessionClose() {
@@ -306,10 +320,19 @@ void TSQLHttpClient::SessionCloseLocked() {
   Transfer("GET",
            Model_->Root() + "/Auth?UserName=" + UrlEncode(SessionUser_) + "&Session=" + std::to_string(SessionID_),
            "", true);
+  ForgetSessionLocked();
+}
+
+void TSQLHttpClient::ForgetSessionLocked() {
   SessionID_ = 0;
   SessionKey_ = 0;
   SessionUser_.clear();
+  SessionHash_.clear();
   SessionTimeout_ = 0;
+}
+
+bool TSQLHttpClient::SessionGoneLocked() {
+  return Transfer("POST", Model_->Root() + "/CacheFlush/_ping_", "", true).Status == 403;
 }
 
 bool TSQLHttpClient::SessionOpened() const {
@@ -343,7 +366,7 @@ void TSQLHttpClient::StartHeartbeat() {
     std::lock_guard lock(HeartbeatMutex_);
     HeartbeatStop_ = false;
   }
-  Heartbeat_ = std::thread(&TSQLHttpClient::HeartbeatLoop, this, SessionID_, seconds);
+  Heartbeat_ = std::thread(&TSQLHttpClient::HeartbeatLoop, this, seconds);
 }
 
 void TSQLHttpClient::StopHeartbeat() {
@@ -355,7 +378,7 @@ void TSQLHttpClient::StopHeartbeat() {
   if (Heartbeat_.joinable()) Heartbeat_.join();
 }
 
-void TSQLHttpClient::HeartbeatLoop(uint32_t sessionID, int seconds) {
+void TSQLHttpClient::HeartbeatLoop(int seconds) {
   std::unique_lock wait(HeartbeatMutex_);
   while (!HeartbeatWake_.wait_for(wait, std::chrono::seconds(seconds), [this] { return HeartbeatStop_; })) {
     wait.unlock();
@@ -366,9 +389,10 @@ void TSQLHttpClient::HeartbeatLoop(uint32_t sessionID, int seconds) {
         std::lock_guard check(HeartbeatMutex_);
         stop = HeartbeatStop_;
       }
-      // The ping keeps the server from expiring an idle session; its answer
-      // changes nothing here and must not overwrite the caller's last error.
-      if (!stop && SessionID_ == sessionID) {
+      // The ping keeps the server from expiring an idle session (the one of
+      // the same user after a new sign-in, too); its answer changes nothing
+      // here and must not overwrite the caller's last error.
+      if (!stop && SessionID_ != 0) {
         try {
           Transfer("POST", Model_->Root() + "/CacheFlush/_ping_", "", true);
         } catch (const std::exception&) {

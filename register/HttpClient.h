@@ -57,7 +57,9 @@ class TSQLHttpClient {
   // The server-corrected UTC time as TTimeLog (what Created/Modified get).
   TTimeLog ServerTimestamp();
 
-  // Sign-in handshake; any open session is closed first.
+  // Sign-in handshake; any open session is closed first. While the session
+  // is open, a request refused with 403 because the server no longer knows
+  // the session signs in again as the same user and is sent once more.
   bool SetUser(const std::string& logonName, const std::string& password, bool hashedPassword = false);
   // Signed sign-out of the open session; nothing when none is open.
   void SessionClose();
@@ -122,10 +124,15 @@ class TSQLHttpClient {
   // Records an answer whose status looked fine but whose content was not usable.
   void FailAnswer(const Response& response, const std::string& text);
   void SessionCloseLocked();
+  void ForgetSessionLocked();
+  // True when the server refuses even the heartbeat ping of the session.
+  bool SessionGoneLocked();
+  // The handshake; on success the session state holds the new session.
+  bool SignInLocked(const std::string& logonName, const std::string& passwordHash);
   void StartHeartbeat();
   // Must be called without Mutex_ held: the heartbeat thread may be waiting for it.
   void StopHeartbeat();
-  void HeartbeatLoop(uint32_t sessionID, int seconds);
+  void HeartbeatLoop(int seconds);
   void StampTimes(TSQLRecord& record, bool created);
   friend class TSQLRestBatch;
 
@@ -138,6 +145,7 @@ class TSQLHttpClient {
   uint32_t SessionID_ = 0;
   uint32_t SessionKey_ = 0;
   std::string SessionUser_;
+  std::string SessionHash_;  // for signing in again when the session is gone
   int SessionTimeout_ = 0;
   int HeartbeatOverride_ = 0;
   double ServerOffsetDays_ = 0;

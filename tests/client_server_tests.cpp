@@ -416,18 +416,55 @@ TEST_F(ClientServerTest, HeartbeatPingsWhileSessionIsOpen) {
   EXPECT_EQ(Client->RequestCount(), count);
 }
 
-TEST(ClientSessionTimeout, HeartbeatKeepsAnIdleSessionAlive) {
+TEST(ClientSessionTimeout, HeartbeatKeepsAnIdleSessionAliveAndAnExpiredOneSignsInAgain) {
   TestServer server({"--session-timeout-seconds", "2"});
   auto model = CreateDataModel();
   TSQLHttpClient beating(server.Host(), server.PortText(), *model);
   TSQLHttpClient idle(server.Host(), server.PortText(), *model);
   beating.SetHeartbeatSecondsForTest(1);
+  idle.SetHeartbeatSecondsForTest(3600);
   ASSERT_TRUE(beating.SetUser(kAdmin, kAdminPassword));
   ASSERT_TRUE(idle.SetUser(kAdmin, kAdminPassword));
+  const uint32_t beatingSession = beating.SessionID();
+  const uint32_t idleSession = idle.SessionID();
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+
   EXPECT_NE(beating.ExecuteList("SELECT ID FROM User"), nullptr) << beating.LastErrorMessage();
-  EXPECT_EQ(idle.ExecuteList("SELECT ID FROM User"), nullptr);
-  EXPECT_EQ(idle.LastErrorCode(), 403);
+  EXPECT_EQ(beating.SessionID(), beatingSession);
+
+  // The idle session expired: the server refuses it, the client signs in
+  // anew and the query is answered all the same.
+  const size_t refusedBefore = CountOf(server.LogText(), "GET /root 403");
+  EXPECT_NE(idle.ExecuteList("SELECT ID FROM User"), nullptr) << idle.LastErrorMessage();
+  EXPECT_EQ(idle.LastErrorCode(), 0);
+  EXPECT_EQ(CountOf(server.LogText(), "GET /root 403"), refusedBefore + 1);
+  EXPECT_NE(idle.SessionID(), idleSession);
+  EXPECT_NE(idle.SessionID(), 0u);
+}
+
+TEST(ClientSessionTimeout, ExpiredSessionOfAnAccountThatIsGoneStaysClosed) {
+  TestServer server({"--session-timeout-seconds", "1"});
+  auto model = CreateDataModel();
+  TSQLHttpClient admin(server.Host(), server.PortText(), *model);
+  ASSERT_TRUE(admin.SetUser(kAdmin, kAdminPassword));
+  TSQLUser account;
+  account.LogonName = "ВРЕМЕННЫЙ";
+  account.SetPasswordPlain("PAROL");
+  account.GroupRights = 3;
+  account.MO = 1;
+  account.Role = urMO;
+  ASSERT_GT(admin.Add(account), 0);
+  TSQLHttpClient user(server.Host(), server.PortText(), *model);
+  user.SetHeartbeatSecondsForTest(3600);
+  ASSERT_TRUE(user.SetUser("ВРЕМЕННЫЙ", "PAROL"));
+  admin.SetHeartbeatSecondsForTest(1);
+  ASSERT_TRUE(admin.SetUser(kAdmin, kAdminPassword));
+  ASSERT_TRUE(admin.Delete(TSQLUser::Descriptor(), account.ID));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+
+  EXPECT_EQ(user.ExecuteList("SELECT ID FROM Recs"), nullptr);
+  EXPECT_EQ(user.LastErrorCode(), 403);
+  EXPECT_FALSE(user.SessionOpened());
 }
 
 TEST_F(ClientServerTest, SignOutDoesNotWaitForTheHeartbeatInterval) {
