@@ -121,6 +121,8 @@ std::string DateTimeToIso8601(TDateTime value) {
   char buf[32];
   if (value == std::trunc(value))
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
+  else if (std::trunc(value) == 0)
+    std::snprintf(buf, sizeof buf, "T%02d:%02d:%02d", p.Hour, p.Minute, p.Second);
   else
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour,
                   p.Minute, p.Second);

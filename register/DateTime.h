@@ -22,7 +22,8 @@ DateTimeParts TimeLogToParts(TTimeLog value);
 TTimeLog TimeLogFromDateTime(TDateTime value);
 TDateTime TimeLogToDateTime(TTimeLog value);  // 0 for the zero time log
 
-// "" for the zero date; "YYYY-MM-DDThh:mm:ss", date-only values as "YYYY-MM-DD".
+// "" for the zero date; "YYYY-MM-DDThh:mm:ss", date-only values as
+// "YYYY-MM-DD", time-only values (day 0) as "Thh:mm:ss".
 std::string DateTimeToIso8601(TDateTime value);
 // Accepts YYYY-MM-DD, YYYYMMDD, YYYY-MM-DDThh:mm:ss, a blank instead of the T,
 // an optional .sss, Thh:mm:ss and a trailing Z. Empty text gives 0; unreadable

@@ -233,27 +233,37 @@ std::string ResultTable::GetString(int row, std::string_view fieldName) const {
   return GetString(row, FieldIndex(fieldName));
 }
 
-int ResultTable::RowFromID(TID id) const {
+int ResultTable::RowFromID(TID id, bool notFoundMinusOne) const {
   const int field = FieldIndexID();
-  if (field < 0) return -1;
-  for (int row = 1; row <= RowCount(); ++row) {
-    const char* p = Get(row, field);
-    if (p && std::strtoll(p, nullptr, 10) == id) return row;
+  if (field >= 0) {
+    for (int row = 1; row <= RowCount(); ++row) {
+      const char* p = Get(row, field);
+      if (p && std::strtoll(p, nullptr, 10) == id) return row;
+    }
   }
-  return -1;
+  return notFoundMinusOne ? -1 : RowCount();
 }
 
-void ResultTable::SetFieldType(int field, ColumnType type) {
+void ResultTable::SetFieldType(int field, ColumnType type, int contentSize) {
   if (field < 0 || field >= FieldCount()) return;
   FieldTypes_.resize(FieldNames_.size());
+  ContentSizes_.resize(FieldNames_.size(), -1);
   FieldTypes_[field] = type;
+  ContentSizes_[field] = contentSize;
 }
 
-void ResultTable::SetFieldType(std::string_view fieldName, ColumnType type) { SetFieldType(FieldIndex(fieldName), type); }
+void ResultTable::SetFieldType(std::string_view fieldName, ColumnType type, int contentSize) {
+  SetFieldType(FieldIndex(fieldName), type, contentSize);
+}
 
 std::optional<ColumnType> ResultTable::FieldType(int field) const {
   if (field < 0 || field >= static_cast<int>(FieldTypes_.size())) return std::nullopt;
   return FieldTypes_[field];
+}
+
+int ResultTable::FieldContentSize(int field) const {
+  if (field < 0 || field >= static_cast<int>(ContentSizes_.size())) return -1;
+  return ContentSizes_[field];
 }
 
 void ResultTable::SortFields(int field, bool ascending) {

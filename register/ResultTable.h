@@ -36,13 +36,16 @@ class ResultTable {
   std::string GetString(int row, int field) const;
   std::string GetString(int row, std::string_view fieldName) const;
 
-  // Row (from 1) whose ID column holds id; -1 when none.
-  int RowFromID(TID id) const;
+  // Row (from 1) whose ID column holds id. When none does (or the table has
+  // no ID column): the last row, or -1 when notFoundMinusOne.
+  int RowFromID(TID id, bool notFoundMinusOne = false) const;
 
-  // The type a column is to be sorted and shown by; set by the grid binding.
-  void SetFieldType(int field, ColumnType type);
-  void SetFieldType(std::string_view fieldName, ColumnType type);
+  // The type a column is to be sorted and shown by, and the content size
+  // (characters a cell counts for the column widths; -1 = the cell texts).
+  void SetFieldType(int field, ColumnType type, int contentSize = -1);
+  void SetFieldType(std::string_view fieldName, ColumnType type, int contentSize = -1);
   std::optional<ColumnType> FieldType(int field) const;
+  int FieldContentSize(int field) const;
 
   // Sorts the data rows by one column, by its field type (numbers numerically).
   void SortFields(int field, bool ascending);
@@ -51,4 +54,5 @@ class ResultTable {
   std::vector<std::string> FieldNames_;
   std::vector<std::vector<std::optional<std::string>>> Rows_;
   std::vector<std::optional<ColumnType>> FieldTypes_;
+  std::vector<int> ContentSizes_;
 };

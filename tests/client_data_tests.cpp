@@ -28,7 +28,9 @@ TEST(ResultTableParse, BothLayoutsGiveTheSameTable) {
     EXPECT_EQ(table->Get(2, 2), nullptr);
     EXPECT_STREQ(table->Get(2, 0), "2");
     EXPECT_EQ(table->RowFromID(2), 2);
-    EXPECT_EQ(table->RowFromID(3), -1);
+    // A record the loaded list does not hold selects the last row.
+    EXPECT_EQ(table->RowFromID(3), 2);
+    EXPECT_EQ(table->RowFromID(3, true), -1);
   }
 }
 
@@ -92,6 +94,29 @@ TEST(ResultTableParse, CompactLayoutInAllItsForms) {
                            R"({"fieldCount":"2","values":["a","b"]})", R"({"fieldCount":2,"values":{"a":"b"}})",
                            R"({"fieldCount":-1,"values":[]})", R"({"fieldCount":1,"values":["a",1]} trailing)"})
     EXPECT_EQ(ResultTable::Parse(text), nullptr) << text;
+}
+
+TEST(ResultTableRows, RowFromIDWithoutMatchOrIDColumnIsTheLastRow) {
+  const auto empty = ResultTable::Parse(R"({"fieldCount":1,"values":["id"],"rowCount":0})");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->RowFromID(1), 0);
+  const auto noID = ResultTable::Parse(R"({"fieldCount":1,"values":["Name","a","b","c"]})");
+  ASSERT_NE(noID, nullptr);
+  EXPECT_EQ(noID->RowFromID(2), 3);
+}
+
+TEST(ResultTableRows, FieldTypeAndContentSizeByName) {
+  auto table = ResultTable::Parse(R"({"fieldCount":3,"values":["id","RekvDate","Nark",1,"2024-05-17",0]})");
+  ASSERT_NE(table, nullptr);
+  table->SetFieldType("RekvDate", ColumnType::DateTime, 7);
+  table->SetFieldType("nark", ColumnType::Boolean, 0);
+  table->SetFieldType("Missing", ColumnType::Text, 3);
+  EXPECT_EQ(table->FieldType(1), ColumnType::DateTime);
+  EXPECT_EQ(table->FieldContentSize(1), 7);
+  EXPECT_EQ(table->FieldType(2), ColumnType::Boolean);
+  EXPECT_EQ(table->FieldContentSize(2), 0);
+  EXPECT_EQ(table->FieldType(0), std::nullopt);
+  EXPECT_EQ(table->FieldContentSize(0), -1);
 }
 
 TEST(ResultTableParse, IDColumnIsIDOrRowIDInAnyCase) {
@@ -167,6 +192,9 @@ TEST(ColumnJson, DatesAreIsoWithTAndEmptyForZero) {
   EXPECT_EQ(FieldToJson(ColumnType::DateTime, &value).dump(), "\"2024-05-17\"");
   value = 0;
   EXPECT_EQ(FieldToJson(ColumnType::DateTime, &value).dump(), "\"\"");
+  value = 0.4375;  // 10:30 of no particular day
+  EXPECT_EQ(FieldToJson(ColumnType::DateTime, &value).dump(), "\"T10:30:00\"");
+  EXPECT_NEAR(Iso8601ToDateTime("T10:30:00").value_or(-1), 0.4375, 1e-9);
 
   TDateTime expected = 0;
   ASSERT_TRUE(TryEncodeDateTime({2024, 5, 17, 10, 30, 15}, expected));
