@@ -100,6 +100,22 @@ void Statement::Reset() {
   sqlite3_clear_bindings(Stmt_);
 }
 
+size_t RowJsonSizeLimit(sqlite3_stmt* stmt, int columns) {
+  size_t size = 0;
+  for (int c = 0; c < columns; ++c) {
+    // The type first: asking a number for its byte count would turn it into text.
+    const int type = sqlite3_column_type(stmt, c);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
+      size += 32;
+      continue;
+    }
+    const auto bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, c));
+    size += type == SQLITE_TEXT ? bytes * 6 + 3             // every byte a \u00XX at worst
+                                : (bytes + 2) / 3 * 4 + 6;  // the mark and base64
+  }
+  return size;
+}
+
 void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, column)); break;
@@ -133,6 +149,11 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
   sqlite3_busy_timeout(Db_, 5000);
   sqlite3_extended_result_codes(Db_, 0);
   sqlite3_set_authorizer(Db_, &TRegisterDatabase::Authorize, this);
+  // No value can arrive bigger than a request body; none may be made bigger
+  // by a query either (zeroblob, replace, printf ...), which would swell the
+  // answer in memory before its size could be checked.
+  sqlite3_limit(Db_, SQLITE_LIMIT_LENGTH, 64 * 1024 * 1024);
+  sqlite3_progress_handler(Db_, 10000, &TRegisterDatabase::Progress, this);
   try {
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
@@ -294,6 +315,12 @@ int TRegisterDatabase::Authorize(void* self, int action, const char* a, const ch
   }
 }
 
+int TRegisterDatabase::Progress(void* self) {
+  auto* db = static_cast<TRegisterDatabase*>(self);
+  if (db->StopRequested_) return 1;
+  return db->Deadline_ && std::chrono::steady_clock::now() > *db->Deadline_ ? 1 : 0;
+}
+
 std::string TRegisterDatabase::ListCacheKey(const std::string& sql, const TAccess& access) {
   std::string key(1, static_cast<char>('0' + static_cast<int>(access.Level)));
   key += sql;
@@ -343,6 +370,14 @@ std::string TRegisterDatabase::RunListQuery(std::string_view sqlText, const TAcc
     ~Unrestrict() { Target = nullptr; }
   } unrestrict{Restricted_};
 
+  // A runaway query (an endless recursive WITH, say) would hold the
+  // database for every other request: it gets a time limit.
+  Deadline_ = std::chrono::steady_clock::now() + ListTimeLimit_;
+  struct NoDeadline {
+    std::optional<std::chrono::steady_clock::time_point>& Target;
+    ~NoDeadline() { Target.reset(); }
+  } noDeadline{Deadline_};
+
   const std::string key = ListCacheKey(parsed.Sql, access);
   sqlite3_stmt* stmt = ListStatement(key, parsed.Sql);
   // A statement left unreset would keep its read snapshot of the database.
@@ -371,9 +406,14 @@ std::string TRegisterDatabase::RunListQuery(std::string_view sqlText, const TAcc
       if (src == SQLITE_DONE) break;
       if (src != SQLITE_ROW) {
         if (!Refused_.empty()) throw RequestError(405, Refused_);
+        if (src == SQLITE_INTERRUPT && !StopRequested_)
+          throw RequestError(400, "the query ran longer than " + std::to_string(ListTimeLimit_.count()) + " ms");
         throw RequestError(400, sqlite3_errmsg(Db_));
       }
       ++rows;
+      // Checked before the row is written, so the answer never grows past it.
+      if (out.size() + RowJsonSizeLimit(stmt, columns) > MaxListAnswer_)
+        throw RequestError(400, "the answer would exceed " + std::to_string(MaxListAnswer_) + " bytes");
       for (int c = 0; c < columns; ++c) {
         out += ',';
         AppendCellJson(out, stmt, c);

@@ -8,9 +8,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -43,6 +46,8 @@ class Statement {
 // Appends one result cell as the framework writes it: numbers, strings, null,
 // and blobs as "\uFFF0<base64>".
 void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column);
+// At least as many bytes as the current row of stmt takes in a list answer.
+size_t RowJsonSizeLimit(sqlite3_stmt* stmt, int columns);
 
 class TRegisterDatabase {
  public:
@@ -64,9 +69,18 @@ class TRegisterDatabase {
 
   // Runs one read-only statement under the access rules and returns the list
   // {"fieldCount":N,"values":[...],"rowCount":M}\n. Throws RequestError:
-  // 405 when a table or action is refused, 400 for bad SQL or a second statement.
-  // The statement stays prepared for the next query of the same text.
+  // 405 when a table or action is refused, 400 for bad SQL, a second
+  // statement, an answer or a running time over the limits below. The statement stays prepared for the next query of the
+  // same text.
   std::string RunListQuery(std::string_view sql, const TAccess& access);
+  // The limits of a list query: 256 MiB of answer, 30 s.
+  void SetListLimits(size_t maxAnswerBytes, std::chrono::milliseconds maxTime) {
+    MaxListAnswer_ = maxAnswerBytes;
+    ListTimeLimit_ = maxTime;
+  }
+
+  // Makes a running query or statement give up; safe from any thread.
+  void RequestStop() { StopRequested_ = true; }
 
   // Runs every statement of sql in one transaction (administrative statements).
   // Throws RequestError(400) on failure, having rolled everything back.
@@ -90,6 +104,8 @@ class TRegisterDatabase {
   // owns the statement.
   sqlite3_stmt* ListStatement(const std::string& key, const std::string& sql);
   static int Authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
+  // SQLite's progress callback: non-zero interrupts the running statement.
+  static int Progress(void* self);
 
   const TSQLModel& Model_;
   sqlite3* Db_ = nullptr;
@@ -103,4 +119,9 @@ class TRegisterDatabase {
   const TAccess* Restricted_ = nullptr;
   bool InStatements_ = false;  // administrative statements: no transaction control
   std::string Refused_;
+  std::atomic<bool> StopRequested_{false};
+  size_t MaxListAnswer_ = 256u * 1024 * 1024;
+  std::chrono::milliseconds ListTimeLimit_{30000};
+  // The end of the running list query's time; none outside list queries.
+  std::optional<std::chrono::steady_clock::time_point> Deadline_;
 };

@@ -414,5 +414,7 @@ bool RegisterServer::Run() { return Http_->listen_after_bind(); }
 
 void RegisterServer::Stop() {
   Stopping_ = true;
+  // A query still running would keep its worker, and so the stop, waiting.
+  if (Db_) Db_->RequestStop();
   if (Http_) Http_->stop();
 }

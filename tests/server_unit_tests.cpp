@@ -1,8 +1,13 @@
-// The server's text helpers that need no running server.
+// The server's text helpers and database limits that need no running server.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "Database.h"
 #include "InlineParameters.h"
+#include "ScopedTempDir.h"
 #include "ServerText.h"
 
 namespace {
@@ -78,6 +83,73 @@ TEST(ServerText, Base64RoundTrip) {
   }
   std::string ignored;
   EXPECT_FALSE(Base64Decode("ab$c", ignored));
+}
+
+// Whoever may send a list query (no session needed for one) must not be able
+// to hold the database forever or swell the server's memory without bound.
+class ListQueryLimits : public ::testing::Test {
+ protected:
+  void SetUp() override { Db.SetListLimits(4096, std::chrono::milliseconds(300)); }
+  // The status and text a list query fails with; 0 when it succeeded.
+  std::pair<int, std::string> Failure(const std::string& sql) {
+    try {
+      auto lock = Db.Lock();
+      Db.RunListQuery(sql, TAccess{});
+      return {0, ""};
+    } catch (const RequestError& e) {
+      return {e.Status, e.what()};
+    }
+  }
+
+  ScopedTempDir Dir;
+  std::unique_ptr<TSQLModel> Model = CreateDataModel();
+  TRegisterDatabase Db{(Dir.Path() / "register.db3").string(), *Model};
+};
+
+TEST_F(ListQueryLimits, EndlessQueriesStopAtTheTimeLimit) {
+  for (const char* sql : {"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT sum(x) FROM c",
+                          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT max(x) FROM c"}) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto [status, text] = Failure(sql);
+    EXPECT_EQ(status, 400) << sql;
+    EXPECT_NE(text.find("longer than 300 ms"), std::string::npos) << text;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  }
+  // The same statement, kept prepared, runs again under a new time limit.
+  EXPECT_EQ(Failure("SELECT Name, Value FROM Options").first, 0);
+}
+
+TEST_F(ListQueryLimits, AnswersStopAtTheSizeLimit) {
+  const struct {
+    const char* Sql;
+    const char* Text;
+  } cases[] = {
+      {"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x FROM c", "exceed 4096 bytes"},
+      {"SELECT zeroblob(3100)", "exceed 4096 bytes"},
+      {"SELECT printf('%.*c', 1000, 'x')", "exceed 4096 bytes"},
+      // No single value may grow past what a request could bring in.
+      {"SELECT length(zeroblob(100000000))", "too big"},
+  };
+  for (const auto& c : cases) {
+    const auto [status, text] = Failure(c.Sql);
+    EXPECT_EQ(status, 400) << c.Sql;
+    EXPECT_NE(text.find(c.Text), std::string::npos) << c.Sql << ": " << text;
+  }
+  EXPECT_EQ(Failure("SELECT zeroblob(100)").first, 0);
+}
+
+TEST_F(ListQueryLimits, StopEndsARunningQuery) {
+  Db.SetListLimits(4096, std::chrono::hours(1));
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Db.RequestStop();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const auto [status, text] =
+      Failure("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT sum(x) FROM c");
+  stopper.join();
+  EXPECT_EQ(status, 400);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 }  // namespace
