@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include <algorithm>
+
 #include <curl/curl.h>
 #include <openssl/rand.h>
 
@@ -113,11 +115,14 @@ TSQLHttpClient::TSQLHttpClient(std::string host, std::string port, const TSQLMod
   curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
-  // libcurl has no separate send and receive time-outs. The connect time-out
-  // maps directly; the whole exchange after it may take as long as sending
-  // and receiving together were allowed to, so the overall limit is their sum.
+  // The send and receive time-outs of the platform fire when nothing moves
+  // for that long, not when a long transfer is still going; libcurl's
+  // low-speed rule (under 1 byte per second for N seconds) is that check.
+  // Waiting for the answer counts as receiving.
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(sendTimeout) + static_cast<long>(receiveTimeout));
+  const long idleSeconds = (std::max(sendTimeout, receiveTimeout) + 999) / 1000;
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idleSeconds);
 }
 
 TSQLHttpClient::~TSQLHttpClient() {

@@ -2,3 +2,4 @@ add_register_test(client_protocol_tests SOURCES client_protocol_tests.cpp LIBS r
 add_register_test(client_data_tests SOURCES client_data_tests.cpp LIBS register)
 add_register_test(client_server_tests SOURCES client_server_tests.cpp LIBS register)
 add_register_test(client_current_tests SOURCES client_current_tests.cpp LIBS register)
+add_register_test(client_timeout_tests SOURCES client_timeout_tests.cpp LIBS register)
