@@ -150,6 +150,38 @@ TEST_F(ServerProtocol, HeartbeatAndCacheFlush) {
   EXPECT_EQ(flush.Body, "");
 }
 
+// One whole session of a client that knows only the wire protocol: clock,
+// sign-in as the built-in administrative account, a query, a write, a batch
+// and the sign-out.
+TEST_F(ServerProtocol, AClientOfTheProtocolAloneWorksThrough) {
+  ASSERT_EQ(Client.Request("GET", "root/Timestamp").Status, 200);
+  ASSERT_EQ(Client.Login(kAdmin, kAdminPassword), 200);
+
+  const RawAnswer list = Client.Signed("GET", "root", "SELECT ID,LogonName FROM User WHERE LogonName=:('АДМИН'):");
+  ASSERT_EQ(list.Status, 200);
+  EXPECT_NE(list.Body.find("\"rowCount\":1}"), std::string::npos) << list.Body;
+
+  const RawAnswer added = Client.Signed("POST", "root/Reason", "{\"Name\":\"ПРОТОКОЛ\"}");
+  ASSERT_EQ(added.Status, 201);
+  const std::string id = added.Location.substr(added.Location.rfind('/') + 1);
+  const RawAnswer batch = Client.Signed(
+      "PUT", "root/Reason/Batch",
+      "{\"Reason\":[\"automaticTransactionPerRow\",100,\"SIMPLE\",[\"ПАКЕТ\"],\"PUT\",{\"RowID\":" + id +
+          ",\"Name\":\"ПРОТОКОЛ 2\"}]}");
+  ASSERT_EQ(batch.Status, 200) << batch.Body;
+  const auto results = nlohmann::json::parse(batch.Body);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_GT(results[0].get<int64_t>(), 0);
+  EXPECT_EQ(results[1], 200);
+  const RawAnswer read = Client.Signed("GET", "root/Reason/" + id);
+  ASSERT_EQ(read.Status, 200);
+  EXPECT_EQ(nlohmann::json::parse(read.Body)["Name"], "ПРОТОКОЛ 2");
+
+  const std::string session = std::to_string(Client.SessionID());
+  EXPECT_EQ(Client.Signed("GET", "root/Auth?UserName=" + Client.Escape(kAdmin) + "&Session=" + session).Status, 200);
+  EXPECT_EQ(Client.Signed("GET", "root/Reason/" + id).Status, 403);
+}
+
 TEST_F(ServerProtocol, SignOutEndsOnlyTheSigningSessionOfThatUser) {
   ASSERT_EQ(Client.Login(kAdmin, kAdminPassword), 200);
   const std::string session = std::to_string(Client.SessionID());
