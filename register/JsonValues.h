@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -26,3 +27,10 @@ bool JsonToBool(const nlohmann::json& value);
 std::string JsonToText(const nlohmann::json& value);
 
 std::string Sha256Hex(const std::string& data);
+
+// RFC 3629 UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+// Appends text as a JSON string literal, escaped as the framework does it:
+// only '"', '\\' and control characters; other bytes, non-ASCII included, go
+// as they are. Invalid UTF-8 is replaced, never thrown on.
+void AppendJsonQuoted(std::string& out, std::string_view text);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "JsonValues.h"
 #include "Model.h"
 
 // A-Z a-z 0-9 _ - . stay, a space becomes "+", every other byte %XX (upper case).
@@ -65,7 +66,6 @@ std::string RecordJsonArray(TSQLRecord& record);
 // escaped as the JSON library escapes it: only '"', '\\' and control
 // characters; other bytes, non-ASCII included, go as they are.
 std::string JsonQuote(std::string_view text);
-void AppendJsonQuoted(std::string& out, std::string_view text);
 
 // Reads a batch answer: ["OK"] or one integer per command. false when the
 // answer holds neither.

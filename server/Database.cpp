@@ -126,7 +126,7 @@ void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column) {
       break;
     }
     case SQLITE_TEXT:
-      AppendJsonString(out, std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+      AppendJsonQuoted(out, std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
                                              static_cast<size_t>(sqlite3_column_bytes(stmt, column))));
       break;
     case SQLITE_BLOB: {
@@ -398,7 +398,7 @@ std::string TRegisterDatabase::RunListQuery(std::string_view sqlText, const TAcc
     for (int c = 0; c < columns; ++c) {
       if (c) out += ',';
       const char* name = sqlite3_column_name(stmt, c);
-      AppendJsonString(out, name ? name : "");
+      AppendJsonQuoted(out, name ? name : "");
     }
     int64_t rows = 0;
     for (;;) {

@@ -132,7 +132,7 @@ std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID 
   AppendCellJson(out, stmt.Handle(), 0);
   for (size_t i = 0; i < shown.size(); ++i) {
     out += ',';
-    AppendJsonString(out, shown[i]->Name);
+    AppendJsonQuoted(out, shown[i]->Name);
     out += ':';
     AppendCellJson(out, stmt.Handle(), static_cast<int>(i + 1));
   }

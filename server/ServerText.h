@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "JsonValues.h"
+
 // A refusal or failure that ends a request with an HTTP status and, when
 // message is empty, the status's reason phrase as error text.
 class RequestError : public std::runtime_error {
@@ -22,11 +24,6 @@ const char* StatusReason(int status);
 // {\r\n"errorCode":404,\r\n"errorText":"Not Found"\r\n}
 std::string ErrorBody(int status, std::string_view text = {});
 
-// Appends text as a JSON string: only '"', '\' and control characters are
-// escaped; other bytes, non-ASCII included, go as they are.
-void AppendJsonString(std::string& out, std::string_view text);
-
-bool IsValidUtf8(std::string_view text);
 
 // %XX becomes the byte; '+' becomes a blank when plusIsSpace.
 std::string UrlDecode(std::string_view text, bool plusIsSpace);

@@ -68,7 +68,7 @@ TEST(ServerText, ErrorBodyAndEscaping) {
   EXPECT_EQ(ErrorBody(404), "{\r\n\"errorCode\":404,\r\n\"errorText\":\"Not Found\"\r\n}");
   EXPECT_EQ(ErrorBody(400, "bad \"x\"\n"), "{\r\n\"errorCode\":400,\r\n\"errorText\":\"bad \\\"x\\\"\\n\"\r\n}");
   std::string out;
-  AppendJsonString(out, std::string("a/б\\\x01", 6));
+  AppendJsonQuoted(out, std::string("a/б\\\x01", 6));
   EXPECT_EQ(out, "\"a/б\\\\\\u0001\"");
 }
 
