@@ -21,8 +21,7 @@ TDateTime DateTimeFromDate(const QDate& date) {
   return date.isValid() ? static_cast<TDateTime>(kZeroDate.daysTo(date)) : 0;
 }
 
-TRzDateTimeEdit::TRzDateTimeEdit(QWidget* parent) : QDateEdit(parent) {
-  setAttribute(Qt::WA_Hover);
+TRzDateTimeEdit::TRzDateTimeEdit(QWidget* parent) : TRzDateTimeEditBase(parent) {
   setCalendarPopup(true);
   setDisplayFormat(QString::fromStdString(FormatSettings.ShortDateFormat.empty() ? std::string("dd.MM.yyyy")
                                                                                : FormatSettings.ShortDateFormat));
@@ -42,48 +41,3 @@ void TRzDateTimeEdit::SetDate(TDateTime value) {
 bool TRzDateTimeEdit::IsEmpty() const { return date() <= minimumDate(); }
 
 void TRzDateTimeEdit::clear() { setDate(minimumDate()); }
-
-void TRzDateTimeEdit::SetFrameColor(const QColor& color) {
-  fFrame.FrameColor = color;
-  update();
-}
-
-void TRzDateTimeEdit::SetFrameHotColor(const QColor& color) {
-  fFrame.FrameHotColor = color;
-  update();
-}
-
-void TRzDateTimeEdit::SetColor(const QColor& color) {
-  fFrame.Color = color;
-  fFrame.ApplyBackground(this);
-}
-
-void TRzDateTimeEdit::SetFocusColor(const QColor& color) {
-  fFrame.FocusColor = color;
-  fFrame.ApplyBackground(this);
-}
-
-void TRzDateTimeEdit::paintEvent(QPaintEvent* event) {
-  QDateEdit::paintEvent(event);
-  fFrame.Paint(this, hasFrame() ? style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, nullptr, this) : 0);
-}
-
-void TRzDateTimeEdit::focusInEvent(QFocusEvent* event) {
-  QDateEdit::focusInEvent(event);
-  fFrame.ApplyBackground(this);
-}
-
-void TRzDateTimeEdit::focusOutEvent(QFocusEvent* event) {
-  QDateEdit::focusOutEvent(event);
-  fFrame.ApplyBackground(this);
-}
-
-void TRzDateTimeEdit::enterEvent(QEnterEvent* event) {
-  QDateEdit::enterEvent(event);
-  update();
-}
-
-void TRzDateTimeEdit::leaveEvent(QEvent* event) {
-  QDateEdit::leaveEvent(event);
-  update();
-}

@@ -5,10 +5,12 @@
 
 #include <QDateEdit>
 
-#include "ControlFrame.h"
+#include "FramedControl.h"
 #include "Model.h"
 
-class TRzDateTimeEdit : public QDateEdit {
+using TRzDateTimeEditBase = TFramedControl<QDateEdit, QStyle::PM_SpinBoxFrameWidth>;
+
+class TRzDateTimeEdit : public TRzDateTimeEditBase {
   Q_OBJECT
  public:
   explicit TRzDateTimeEdit(QWidget* parent = nullptr);
@@ -19,29 +21,6 @@ class TRzDateTimeEdit : public QDateEdit {
   bool IsEmpty() const;
   // Empties the box.
   void clear() override;
-
-  QColor FrameColor() const { return fFrame.FrameColor; }
-  void SetFrameColor(const QColor& color);
-  QColor FrameHotColor() const { return fFrame.FrameHotColor; }
-  void SetFrameHotColor(const QColor& color);
-  QColor Color() const { return fFrame.Color; }
-  void SetColor(const QColor& color);
-  QColor FocusColor() const { return fFrame.FocusColor; }
-  void SetFocusColor(const QColor& color);
-
-  qint32 Tag() const { return fTag; }
-  void SetTag(qint32 tag) { fTag = tag; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
- private:
-  TControlFrame fFrame;
-  qint32 fTag = 0;
 };
 
 // Conversions between a day count and a calendar date (the time of day dropped).
