@@ -104,9 +104,18 @@ bool SaveConfig() {
   xml += "\t\t<mo_id>" + std::to_string(CurrentMO) + "</mo_id>\r\n";
   xml += "\t</connection>\r\n";
   xml += "</config>\r\n";
-  std::ofstream file(ConfigFileName, std::ios::binary | std::ios::trunc);
+  // Written beside and renamed over the old file, so that a write that
+  // fails half-way (a full disk) leaves the old settings as they were.
+  const std::string temporary = std::string(ConfigFileName) + ".new";
+  std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
   if (!file) return false;
   file.write(xml.data(), static_cast<std::streamsize>(xml.size()));
   file.close();
-  return static_cast<bool>(file);
+  std::error_code error;
+  if (file) std::filesystem::rename(temporary, ConfigFileName, error);
+  if (!file || error) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  return true;
 }

@@ -152,6 +152,18 @@ TEST(SaveConfig, ReportsAFileThatCannotBeWritten) {
   ScopedTempDir dir(true);
   std::filesystem::create_directory(dir.Path() / "config.xml");
   EXPECT_FALSE(SaveConfig());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "nothing left beside it";
+}
+
+// The new text is complete before it takes the old file's place, so a write
+// that cannot finish leaves the old settings.
+TEST(SaveConfig, AFailedWriteKeepsTheOldFile) {
+  ScopedTempDir dir(true);
+  dir.Write("config.xml", "old settings");
+  std::filesystem::create_directory(dir.Path() / "config.xml.new");
+  ServerAddress = "127.0.0.1";
+  EXPECT_FALSE(SaveConfig());
+  EXPECT_EQ(dir.Read("config.xml"), "old settings");
 }
 
 TEST(SessionModule, StartSetsTheTitleAndReadsTheFileOfTheCurrentDirectory) {
