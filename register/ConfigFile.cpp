@@ -2,15 +2,13 @@
 
 #include <pugixml.hpp>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string_view>
 
 #include "Session.h"
+#include "TextConvert.h"
 
 namespace {
 
@@ -18,23 +16,6 @@ pugi::xml_node FindChild(pugi::xml_node parent, std::string_view name) {
   for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element && SameTextAscii(child.name(), name)) return child;
   return {};
-}
-
-// The run time's StrToInt: decimal (or $hex) text of a 32-bit signed integer.
-std::optional<int32_t> TryStrToInt(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  const bool hex = text[0] == '$';
-  const char* begin = text.c_str() + (hex ? 1 : 0);
-  // strtoll would also take a sign, blanks or "0x" after the "$", and "$"
-  // alone as 0; only hex digits may follow it.
-  if (hex && (*begin == '\0' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos))
-    return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(begin, &end, hex ? 16 : 10);
-  if (*end != '\0' || end == begin || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
-    return std::nullopt;
-  return static_cast<int32_t>(value);
 }
 
 // Reads the three settings; false when the file or one setting is unusable.

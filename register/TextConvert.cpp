@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -457,4 +459,26 @@ bool StrToBool(const std::string& text) {
   bool value = false;
   if (!TryStrToBool(text, value)) throw EConvertError(Quoted(text) + " is not a valid boolean value");
   return value;
+}
+
+std::optional<int32_t> TryStrToInt(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const bool hex = text[0] == '$';
+  const char* begin = text.c_str() + (hex ? 1 : 0);
+  // strtoll would also take a sign, blanks or "0x" after the "$", and "$"
+  // alone as 0; only hex digits may follow it.
+  if (hex && (*begin == '\0' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos))
+    return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(begin, &end, hex ? 16 : 10);
+  if (*end != '\0' || end == begin || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
+    return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+int32_t StrToInt(const std::string& text) {
+  const std::optional<int32_t> value = TryStrToInt(text);
+  if (!value) throw EConvertError("'" + text + "' is not a valid integer value");
+  return *value;
 }

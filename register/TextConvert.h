@@ -3,6 +3,8 @@
 // text. Locale-dependent ones take their settings as an argument, the
 // program-wide FormatSettings by default.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "FormatSettings.h"
@@ -43,6 +45,12 @@ bool TryStrToDateTime(const std::string& text, TDateTime& value,
                       const TFormatSettings& settings = FormatSettings);
 // Throws EConvertError on a text that does not convert.
 TDateTime StrToDateTime(const std::string& text, const TFormatSettings& settings = FormatSettings);
+
+// The run time's StrToInt: decimal, or "$" and hex digits, of a 32-bit signed
+// integer, nothing else around it.
+std::optional<int32_t> TryStrToInt(const std::string& text);
+// Throws EConvertError on any other text.
+int32_t StrToInt(const std::string& text);
 
 // "True" / "False".
 std::string BoolToStr(bool value);
