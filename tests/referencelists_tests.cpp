@@ -9,7 +9,7 @@
 #include "Connection.h"
 #include "ReferenceLists.h"
 #include "Session.h"
-#include "TestServer.h"
+#include "AdminSessionFixture.h"
 
 namespace {
 
@@ -31,18 +31,8 @@ TEST(SQLFromSelectWhereTest, ConditionsAndClauseWords) {
   for (const auto& [where, expected] : cases) EXPECT_EQ(SQLFromSelectWhere(zakupka, "Name", where), expected);
 }
 
-class ReferenceListsTest : public ::testing::Test {
+class ReferenceListsTest : public AdminSessionFixture {
  protected:
-  void SetUp() override {
-    DataModel = CreateDataModel();
-    RestClient = std::make_unique<TSQLHttpClient>(Server.Host(), Server.PortText(), *DataModel);
-    ASSERT_TRUE(RestClient->SetUser(AdminLogonName, AdminPassword)) << Server.LogText();
-  }
-  void TearDown() override {
-    RestClient.reset();
-    DataModel.reset();
-  }
-
   void AddZakupka(const std::vector<std::string>& names) {
     for (const auto& name : names) {
       TSQLZakupka row;
@@ -71,7 +61,6 @@ class ReferenceListsTest : public ::testing::Test {
     return mo;
   }
 
-  TestServer Server;
 };
 
 TEST_F(ReferenceListsTest, EmptyNamesAreSkippedSoLaterPositionsShift) {

@@ -10,7 +10,7 @@
 #include "ResultTable.h"
 #include "Session.h"
 #include "SqlBuilders.h"
-#include "TestServer.h"
+#include "AdminSessionFixture.h"
 
 namespace {
 
@@ -123,18 +123,8 @@ TEST_F(SqlBuildersTest, SelectTexts) {
 
 // The texts run on the real server: typed quotes and wildcards must leave a
 // statement it accepts, and the joins and aliases must name real columns.
-class SqlBuildersServerTest : public ::testing::Test {
+class SqlBuildersServerTest : public AdminSessionFixture {
  protected:
-  void SetUp() override {
-    DataModel = CreateDataModel();
-    RestClient = std::make_unique<TSQLHttpClient>(Server.Host(), Server.PortText(), *DataModel);
-    ASSERT_TRUE(RestClient->SetUser(AdminLogonName, AdminPassword)) << Server.LogText();
-  }
-  void TearDown() override {
-    RestClient.reset();
-    DataModel.reset();
-  }
-
   void AddDrug(int32_t id, const std::string& name, const std::string& maker, bool actual) {
     TSQLRZLS drug;
     drug.DrugID = id;
@@ -171,7 +161,6 @@ class SqlBuildersServerTest : public ::testing::Test {
     return values;
   }
 
-  TestServer Server;
 };
 
 TEST_F(SqlBuildersServerTest, DrugLookupRunsWithQuotesAndWildcards) {
