@@ -165,27 +165,6 @@ void TSQLAuthUser::SetPasswordPlain(const std::string& password) {
   PasswordHashHexa = Sha256Hex("salt" + password);
 }
 
-nlohmann::json TSQLRecord::ToJson(bool withID) {
-  nlohmann::json object = nlohmann::json::object();
-  if (withID) object["RowID"] = ID;
-  const auto& columns = Table().Columns;
-  auto fields = Fields();
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].Type == ColumnType::Blob) continue;
-    object[columns[i].Name] = FieldToJson(columns[i].Type, fields[i]);
-  }
-  return object;
-}
-
-nlohmann::json TSQLRecord::ToSimpleArray() {
-  nlohmann::json array = nlohmann::json::array();
-  const auto& columns = Table().Columns;
-  auto fields = Fields();
-  for (size_t i = 0; i < columns.size(); ++i)
-    if (columns[i].Type != ColumnType::Blob) array.push_back(FieldToJson(columns[i].Type, fields[i]));
-  return array;
-}
-
 void TSQLRecord::FromJson(const nlohmann::json& object) {
   if (!object.is_object()) return;
   const auto& columns = Table().Columns;

@@ -60,10 +60,6 @@ class TSQLRecord {
   // One entry per column of Table().Columns, same order.
   virtual std::vector<FieldRef> Fields() = 0;
 
-  // JSON object of every simple column (no ID unless withID), as the client sends it.
-  nlohmann::json ToJson(bool withID = false);
-  // JSON array of the simple column values, declaration order (batch "SIMPLE").
-  nlohmann::json ToSimpleArray();
   // Fills from an object as the server returns it ("ID" or "RowID" for the key,
   // Booleans as 0/1 or true/false, dates as ISO text). Unknown keys are ignored.
   void FromJson(const nlohmann::json& object);

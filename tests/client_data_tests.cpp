@@ -9,6 +9,7 @@
 #include "JsonValues.h"
 #include "Model.h"
 #include "ResultTable.h"
+#include "RestProtocol.h"
 
 TEST(ResultTableParse, BothLayoutsGiveTheSameTable) {
   const char* layouts[] = {
@@ -262,7 +263,7 @@ TEST(RecordJson, FillFromAListRowReadsCellsAsFromJsonReadsTexts) {
     TSQLRZLS read;
     read.FromJson(object);
     EXPECT_EQ(filled.ID, read.ID) << row;
-    EXPECT_EQ(filled.ToJson().dump(), read.ToJson().dump()) << row;
+    EXPECT_EQ(RecordJsonObject(filled, false), RecordJsonObject(read, false)) << row;
   }
   TSQLRZLS first;
   first.FillFrom(*table, 1);

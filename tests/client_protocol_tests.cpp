@@ -217,6 +217,30 @@ TEST(RecordJson, TextsAreEscapedAsTheJsonLibraryDoes) {
   }
 }
 
+namespace {
+
+// The simple columns of a record as the JSON library builds them, the
+// reference the request-body writer must match.
+nlohmann::json LibraryObject(TSQLRecord& record) {
+  nlohmann::json object = nlohmann::json::object();
+  const auto& columns = record.Table().Columns;
+  auto fields = record.Fields();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].Type != ColumnType::Blob) object[columns[i].Name] = FieldToJson(columns[i].Type, fields[i]);
+  return object;
+}
+
+nlohmann::json LibraryArray(TSQLRecord& record) {
+  nlohmann::json array = nlohmann::json::array();
+  const auto& columns = record.Table().Columns;
+  auto fields = record.Fields();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].Type != ColumnType::Blob) array.push_back(FieldToJson(columns[i].Type, fields[i]));
+  return array;
+}
+
+}  // namespace
+
 TEST(RecordJson, ValuesOfEveryTypeAsTheJsonLibraryWritesThem) {
   TSQLRZLS drug;
   drug.DrugID = -12;
@@ -233,10 +257,10 @@ TEST(RecordJson, ValuesOfEveryTypeAsTheJsonLibraryWritesThem) {
   const std::string text = RecordJsonObject(drug, true);
   // The library's own number forms: parsing and writing again changes nothing.
   EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump());
-  nlohmann::json expected = drug.ToJson();
+  nlohmann::json expected = LibraryObject(drug);
   expected["RowID"] = 9;
   EXPECT_EQ(nlohmann::json::parse(text), expected);
-  EXPECT_EQ(nlohmann::json::parse(RecordJsonArray(drug)), drug.ToSimpleArray());
+  EXPECT_EQ(nlohmann::json::parse(RecordJsonArray(drug)), LibraryArray(drug));
 }
 
 class BatchTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include "InterfaceFactory.h"
 #include "Model.h"
+#include "RestProtocol.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ TEST(DataModel, BlobNeverTravelsInJson) {
   TSQLUser user;
   user.Data = "secret bytes";
   user.LogonName = "X";
-  auto json = user.ToJson();
+  auto json = nlohmann::json::parse(RecordJsonObject(user, false));
   EXPECT_FALSE(json.contains("Data"));
   EXPECT_EQ(json["LogonName"], "X");
-  EXPECT_EQ(user.ToSimpleArray().size(), TSQLUser::Descriptor().Columns.size() - 1);
+  EXPECT_EQ(nlohmann::json::parse(RecordJsonArray(user)).size(), TSQLUser::Descriptor().Columns.size() - 1);
 }
 
 TEST(DataModel, PasswordHashIsSaltedSha256) {
