@@ -120,10 +120,10 @@ TValue GetOption(const std::string& name, const TValue& defaultValue, int32_t mo
 }
 
 float GetServerVersion() {
-  return static_cast<float>(ValueToFloat(GetOption("version", CurrencyValue(1.7), 0)));
+  return static_cast<float>(ValueToFloat(GetOption("version", CurrencyValue(DefaultServerVersion), 0)));
 }
 
-void SetServerVersion() { SetOption("version", CurrencyValue(1.7), 0); }
+void SetServerVersion() { SetOption("version", CurrencyValue(DefaultServerVersion), 0); }
 
 void SetMOOption(const std::string& name, const TValue& value) { SetOption(name, value, CurrentMO); }
 

@@ -38,6 +38,10 @@ void SetOption(const std::string& name, const TValue& value, int32_t mo);
 // default is a Boolean the stored text is returned as a Boolean.
 TValue GetOption(const std::string& name, const TValue& defaultValue, int32_t mo);
 
+// The lowest client version a server requires when nothing else was written:
+// the default of the "version" option and what the version mode writes.
+inline constexpr double DefaultServerVersion = 1.7;
+
 // The lowest client version the server accepts ("version", default 1.7).
 float GetServerVersion();
 void SetServerVersion();

@@ -12,9 +12,6 @@
 
 namespace {
 
-// The value the version mode writes into the option.
-constexpr double kServerVersion = 1.7;
-
 void PrintNotAnswering() {
   std::fprintf(stderr, "register-admin: the register server at %s:%s does not answer\n", ServerAddress.c_str(),
                ServerPort.c_str());
@@ -105,7 +102,7 @@ int RunVersion() {
   TSQLOptions option;
   RestClient->Retrieve("Name = ?", {BoundText("version")}, option);
   RestClient->SessionClose();
-  const std::string written = ValueToText(CurrencyValue(kServerVersion));
+  const std::string written = ValueToText(CurrencyValue(DefaultServerVersion));
   if (option.ID == 0 || option.Value != written) {
     std::fprintf(stderr, "register-admin: the version option reads \"%s\" instead of \"%s\"\n",
                  option.ID == 0 ? "" : option.Value.c_str(), written.c_str());
