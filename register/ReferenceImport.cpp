@@ -156,7 +156,9 @@ void StoreValue(ColumnType type, const FieldRef& field, const std::string& value
 void SetActual(TSQLRecord& record) {
   const int index = record.Table().ColumnIndex("Actual");
   if (index < 0) return;
-  if (auto* b = std::get_if<bool*>(&record.Fields()[static_cast<size_t>(index)])) **b = true;
+  // Fields() hands out a fresh vector; keep it alive while the pointer into it is used.
+  std::vector<FieldRef> fields = record.Fields();
+  if (auto* b = std::get_if<bool*>(&fields[static_cast<size_t>(index)])) **b = true;
 }
 
 }  // namespace
