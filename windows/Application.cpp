@@ -8,11 +8,16 @@
 
 namespace {
 QPointer<QWidget> MainForm;
+QString Title;
 }  // namespace
 
 QWidget* ApplicationMainForm() { return MainForm.data(); }
 
 void SetApplicationMainForm(QWidget* form) { MainForm = form; }
+
+QString ApplicationTitle() { return Title; }
+
+void SetApplicationTitle(const QString& title) { Title = title; }
 
 void ShowApplicationException(const std::exception& error) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(AppTitle), QString::fromUtf8(error.what()),

@@ -14,10 +14,12 @@
 #include "GrayOut.h"
 #include "InterfaceFactory.h"
 #include "LanguageSetting.h"
+#include "MainFrame.h"
 #include "MessageForm.h"
 #include "Options.h"
 #include "Session.h"
 #include "SingleInstance.h"
+#include "TfrmMain.h"
 #include "WorkingFolders.h"
 
 float ServerVersion = 0;
@@ -97,6 +99,7 @@ int RunApplication() {
   StartModules();
   TModuleEnds moduleEnds;
   RegisterApplicationFonts();
+  SetApplicationTitle(QString::fromStdString(AppTitle));
   EnsureSingleInstance(QString::fromStdString(AppTitle));
 
   TApplicationForms forms;
@@ -105,9 +108,14 @@ int RunApplication() {
     frmMessage->ShowModalForm(msgtError, QStringLiteral("Ошибка!"),
                               QString::fromStdString(GetServerNotAnsweringText()));
   } else if (CheckServerVersion()) {
-    // A successful login is where the main window and its companions are
-    // created; until they exist the program ends normally after it.
-    frmMessage->ShowModalForm(msgtLogin, QStringLiteral("Авторизация"), QString());
+    if (frmMessage->ShowModalForm(msgtLogin, QStringLiteral("Авторизация"), QString()) == mrOk) {
+      // The first window created after the login is the main window; every
+      // message from here on goes through a second message window.
+      SetApplicationMainForm(forms.Create<TfrmMain>());
+      frmMessage = forms.Create<TfrmMessage>();
+      ClientAfterLogin();
+      frmMain->show();
+    }
   }
 
   // The message loop runs only while there is a main window to close.

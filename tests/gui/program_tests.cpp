@@ -16,6 +16,7 @@
 #include "Program.h"
 #include "SingleInstance.h"
 #include "TRzEdit.h"
+#include "TfrmMain.h"
 
 namespace {
 
@@ -133,15 +134,27 @@ TEST_P(ProgramLoginClosedTest, ClosingTheLoginAfterAFailedAttemptWritesOrganisat
 INSTANTIATE_TEST_SUITE_P(Ways, ProgramLoginClosedTest, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "Esc" : "CloseButton"); });
 
-TEST_F(ProgramServerTest, SuccessfulLoginEndsNormallyWithTheUsersOrganisation) {
+TEST_F(ProgramServerTest, SuccessfulLoginShowsTheMainWindowUntilItIsClosed) {
   AnswerShowings([](TfrmMessage* form, int) {
     TypeText(form->findChild<TRzEdit*>(QStringLiteral("edtLogin")), kUserLogin);
     TypeText(form->findChild<TRzEdit*>(QStringLiteral("edtPassword")), kUserPassword);
     PressKey(form, Qt::Key_Return);
   });
+  // Once the main window is up with its list, its close button ends the loop.
+  bool mainShown = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (!frmMain || !frmMain->isVisible() || IsAnimating(frmMain)) return;
+    mainShown = true;
+    closer.stop();
+    QTest::mouseClick(frmMain->findChild<QWidget*>(QStringLiteral("btnClose")), Qt::LeftButton);
+  });
+  closer.start(50);
 
   EXPECT_EQ(RunApplication(), 0);
 
+  EXPECT_TRUE(mainShown);
+  EXPECT_EQ(frmMain, nullptr);
   EXPECT_EQ(Showings.size(), 1u);
   EXPECT_EQ(ConfigMO(), MOID);
 }

@@ -1,0 +1,4 @@
+#include "RecordEntry.h"
+
+// Filled with the entry pages' own work.
+void LoadRecordToForm() {}

@@ -1,0 +1,56 @@
+#pragma once
+// The record list of the list page: loading the organisation's records of
+// the reporting period into the grid, the Edit and Delete buttons, the
+// counter, and the search panel that finds a record by number or by name.
+
+#include <QString>
+#include <memory>
+#include <string>
+
+class QAbstractButton;
+class ResultTable;
+
+// The list SELECT without its condition and order.
+extern const char* const RecordListSelect;
+
+// True after a horizontal scroll of the grid other than a drag of the thumb;
+// a double-click opens nothing then.
+extern bool ListHScrolled;
+
+// Queries the list with the current period and sort clause and binds it to
+// the grid, selects a row, updates the counter and shows the list page. A
+// failed query keeps the grid's rows, shows the not-answering message and
+// returns false.
+bool LoadRecordList();
+// The first load after login: the list, the buttons, the parked search panel
+// and the parked side menu.
+void InitRecordList();
+// Enables both buttons exactly when the table exists and has rows.
+bool UpdateRecordButtons(const ResultTable* table, QAbstractButton* first, QAbstractButton* second);
+// The grid's binding and its table are freed (the window is closing).
+void FreeRecordList();
+
+// The selected data row of dgList, from 1; 0 when none.
+int SelectedListRow();
+// Selects data row `row` (from 1) of dgList.
+void SelectListRow(int row);
+
+// The search: by record number when the text is a whole number, else by
+// trade name with an optional series after "+".
+void SearchRecord(const QString& text);
+// Slides the search panel up holding the text, or back to its resting place.
+void ToggleSearchPanel(const QString& text);
+void ClientListKeyPress(char16_t key);
+void ClientSearchKeyPress(char16_t& key);
+void ClientSearchKeyUp();
+void ClientSearchEnter();
+void ClientSearchExit();
+// The search panel's resting Top: just below the grid.
+int SearchPanelRestingTop();
+// Thumb drags clear ListHScrolled, every other scroll sets it.
+void TrackHorizontalScroll(int action);
+
+// "ВСЕ МЕДИЦИНСКИЕ ОРГАНИЗАЦИИ", the organisation box's text without a filter.
+QString AllOrganisationsText();
+// The organisation box back to all organisations, then a reload.
+void ClearOrganisationFilter();
