@@ -46,6 +46,11 @@ inline constexpr double DefaultServerVersion = 1.7;
 float GetServerVersion();
 void SetServerVersion();
 
+// The organisation's reporting period: "CurrentMonth" holds the month (1 to
+// 12), "CurrentYear" the year's position in the year lists, which begin
+// with this year.
+inline constexpr int FirstReportingYear = 2015;
+
 // SetOption and GetOption for CurrentMO.
 void SetMOOption(const std::string& name, const TValue& value);
 TValue GetMOOption(const std::string& name, const TValue& defaultValue);

@@ -9,6 +9,7 @@
 #include "Connection.h"
 #include "CsvText.h"
 #include "DateTime.h"
+#include "Options.h"
 #include "Session.h"
 
 namespace {
@@ -171,6 +172,9 @@ int RunSeedDemo() {
                 added, kRecordsPerOrganisation);
     if (added != kRecordsPerOrganisation)
       throw std::runtime_error("the server refused records: " + RestClient->LastErrorMessage());
+    // The first login then shows the current month's records, not an empty list of January 2015.
+    SetMOOption("CurrentMonth", periods[0].Month);
+    SetMOOption("CurrentYear", periods[0].Year - FirstReportingYear);
   }
   RestClient->SessionClose();
   return 0;

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "Connection.h"
+#include "DateTime.h"
+#include "Options.h"
 #include "ImportFiles.h"
 #include "ScopedTempDir.h"
 #include "Session.h"
@@ -107,6 +109,20 @@ TEST_F(AdminToolTest, LoadsTheDemonstrationDataAndSeedsRecordsOnce) {
   auto perMO = Admin->ExecuteList("select MO, count(*) from Recs group by MO");
   ASSERT_NE(perMO, nullptr);
   EXPECT_EQ(perMO->RowCount(), 8);
+  // Every organisation's reporting period is the current month, which holds records of each.
+  const DateTimeParts today = DecodeDateTime(Now());
+  const std::string month = std::to_string(today.Month);
+  const std::string yearIndex = std::to_string(today.Year - FirstReportingYear);
+  auto periods = Admin->ExecuteList(
+      "select MO, Name, Value from Options where Name in ('CurrentMonth', 'CurrentYear') order by MO, Name");
+  ASSERT_NE(periods, nullptr);
+  EXPECT_EQ(periods->RowCount(), 16);
+  for (int row = 1; row <= periods->RowCount(); ++row)
+    EXPECT_EQ(periods->GetString(row, 2), periods->GetString(row, 1) == "CurrentMonth" ? month : yearIndex)
+        << "organisation " << periods->GetString(row, 0) << ", " << periods->GetString(row, 1);
+  EXPECT_EQ(Count("(select distinct MO from Recs where Month = " + month +
+                  " and Year = " + std::to_string(today.Year) + ")"),
+            8);
 
   r = Run("seed-demo");
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;

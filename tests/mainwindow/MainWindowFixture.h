@@ -45,7 +45,7 @@ class MainWindowFixture : public SeededServerFixture {
   // The reporting period the organisation starts with.
   void StorePeriod(int month, int year) {
     SetMOOption("CurrentMonth", month);
-    SetMOOption("CurrentYear", year - kFirstReportingYear);
+    SetMOOption("CurrentYear", year - FirstReportingYear);
   }
 
   // Adds a drug to the register and a record of it in the period; returns

@@ -66,8 +66,8 @@ void SelectIndex(QComboBox* box, int index) { box->setCurrentIndex(index >= 0 &&
 
 QStringList ReportingYears() {
   QStringList years;
-  const int last = std::max(kFirstReportingYear, QDate::currentDate().year());
-  for (int year = kFirstReportingYear; year <= last; ++year) years << QString::number(year);
+  const int last = std::max(FirstReportingYear, QDate::currentDate().year());
+  for (int year = FirstReportingYear; year <= last; ++year) years << QString::number(year);
   return years;
 }
 

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <string>
 
-class QComboBox;
+#include "Options.h"
 
-// The first year of the year lists; a stored "CurrentYear" is an index into
-// the list, so index 0 always means this year.
-inline constexpr int kFirstReportingYear = 2015;
+class QComboBox;
 
 // "2015" through the year of the client's clock (at least "2015"), for the
 // year boxes of the settings, export, statistics and report pages.
