@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "AnimationEngine.h"
 #include "MainLayout.h"
 #include "TDrawGrid.h"
 #include "TPngSpeedButton.h"
@@ -138,10 +139,14 @@ void TListPage::BuildOrganisationPanel() {
 
 void TListPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (IsAnimating(pnlSearch)) return;
+  // A shown panel stays shown at the new lower edge; anything else rests
+  // below it. The first resize of a page that was laid out while hidden
+  // has no old size: the panel rests then.
   const QSize old = event->oldSize();
-  if (old.isValid())
-    pnlSearch->move(pnlSearch->x() + event->size().width() - old.width(),
-                    pnlSearch->y() + event->size().height() - old.height());
+  const bool shown = old.isValid() && pnlSearch->y() == old.height() - pnlSearch->height();
+  pnlSearch->move(width() - pnlSearch->width() - kSearchRightGap,
+                  shown ? height() - pnlSearch->height() : height());
 }
 
 bool TListPage::eventFilter(QObject* watched, QEvent* event) {

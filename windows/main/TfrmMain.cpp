@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -170,6 +171,20 @@ void TfrmMain::PlaceHolderChildren() {
   constexpr int kTabHeight = 30;
   lblCountInfo->setGeometry(pnlHolderBG->width() - kCounterWidth - 10, pnlHolderBG->height() - 5 - kTabHeight,
                             kCounterWidth, kTabHeight);
+  // The menu is 5 pixels taller than pcMain, which leaves 5 pixels of the
+  // holder free below it: the holder's full height.
+  pnlMenu->resize(pnlMenu->width(), pnlHolderBG->height());
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The side menu keeps its rest position against the new width.
+  const int oldWidth = event->oldSize().width();
+  if (IsAnimating(pnlMenu) || oldWidth < 0) return;
+  if (pnlMenu->x() == oldWidth)
+    pnlMenu->move(width(), pnlMenu->y());
+  else if (pnlMenu->x() == oldWidth - TSideMenu::kWidth - 10)
+    pnlMenu->move(width() - TSideMenu::kWidth - 10, pnlMenu->y());
 }
 
 void TfrmMain::BindHandlers() {

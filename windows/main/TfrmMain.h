@@ -76,6 +76,7 @@ class TfrmMain : public QWidget {
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // Key preview: every key pressed in the window passes ClientKeyDown before
   // the focused control gets it; the list grid and the search box report
   // their keys; the page holder keeps the counter and the menu in place.
