@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QToolTip>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,13 @@ class GridFixture : public ::testing::Test {
     const QRect cell = Grid->visualRect(Grid->Model()->index(row - 1, column));
     const qreal scale = picture.devicePixelRatio();
     return picture.pixelColor(QPoint(cell.left() + 1, cell.top() + 2) * scale);
+  }
+
+  // Saves a picture of the whole grid into the folder GRID_PICTURES names,
+  // so that a person can look at it; nothing when it names none.
+  void SavePicture(const char* name) const {
+    if (const char* folder = std::getenv("GRID_PICTURES"))
+      Grid->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + ".png");
   }
 
   std::unique_ptr<TSQLTableToGrid> Grid;

@@ -5,7 +5,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QSignalSpy>
-#include <cstdlib>
 #include <tuple>
 
 #include "GridFixture.h"
@@ -241,7 +240,7 @@ TEST_F(GridPaintTest, TheBackgroundHookColoursEachCellAndSeesTheSelectedRow) {
   Grid->SetRow(3);
   Grid->Resize();
   const QImage picture = Grid->viewport()->grab().toImage();
-  if (const char* path = std::getenv("GRID_PICTURE")) picture.save(QString::fromLocal8Bit(path));
+  SavePicture("coloured");
 
   EXPECT_EQ(sender, Grid.get());
   const QColor base = Grid->palette().color(QPalette::Base);
@@ -277,6 +276,29 @@ TEST_F(GridPaintTest, AnEmptyTablesRowIsPaintedAndAskedAboutToo) {
     EXPECT_EQ(row, 1);
     EXPECT_TRUE(selected);
   }
+}
+
+TEST_F(GridPaintTest, BooleanColumnsShowACheckBoxTickedWhenTheCellReadsTrue) {
+  auto table = MakeTable({"name", "flag"}, {{"да", "1"}, {"нет", "0"}, {"пусто", std::nullopt}, {"слово", "true"}});
+  table->SetFieldType("flag", ColumnType::Boolean, 4);
+  Bind(std::move(table));
+  Grid->Resize(300);
+  Grid->SetRow(4);
+  SavePicture("checkboxes");
+  const QImage picture = Grid->viewport()->grab().toImage();
+  // The tick: dark pixels around the middle of the cell.
+  auto dark = [&](int row) {
+    const QPoint middle = Grid->visualRect(Grid->Model()->index(row - 1, 1)).center();
+    int count = 0;
+    for (int dx = -4; dx <= 4; ++dx)
+      for (int dy = -4; dy <= 4; ++dy)
+        if (picture.pixelColor((middle + QPoint(dx, dy)) * picture.devicePixelRatio()).lightness() < 100) ++count;
+    return count;
+  };
+  EXPECT_GT(dark(1), 5);
+  EXPECT_EQ(dark(2), 0);
+  EXPECT_EQ(dark(3), 0);
+  EXPECT_EQ(Grid->CellText(1, 1), QStringLiteral("1")) << "hints and searches still see the text";
 }
 
 }  // namespace
