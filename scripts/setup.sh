@@ -5,7 +5,7 @@ REQUIRED_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libx11-dev
   libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev libicu-dev
-  libsqlite3-dev libcpp-httplib-dev libssl-dev zlib1g-dev
+  libsqlite3-dev libboost-dev libssl-dev zlib1g-dev
   libminizip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine fonts-paratype fonts-dejavu-core

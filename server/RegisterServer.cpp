@@ -1,20 +1,19 @@
 #include "RegisterServer.h"
 
-#include <httplib.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "BatchRunner.h"
 #include "DateTime.h"
+#include "RequestLog.h"
 #include "ServerText.h"
 
 namespace {
 
 constexpr size_t kMaxBody = 64u * 1024 * 1024;
 constexpr std::string_view kSignature = "session_signature=";
-const char* const kJson = "application/json; charset=UTF-8";
 
 // Position of "session_signature=" that follows '?' or '&', npos when absent.
 size_t FindSignature(std::string_view url) {
@@ -44,11 +43,6 @@ bool ParseID(const std::string& text, TID& id) {
 
 RequestError NotSignedIn() { return RequestError(403, "Authentication Failed: Invalid signature (0)"); }
 
-// The thread of a request keeps what the HTTP glue needs between its hooks.
-thread_local bool tlWasGet = false;
-thread_local bool tlLogged = false;
-thread_local std::chrono::steady_clock::time_point tlStart;
-
 }  // namespace
 
 struct RegisterServer::Route {
@@ -70,9 +64,17 @@ RegisterServer::RegisterServer(const ServerOptions& options)
       Model_(CreateDataModel()),
       Db_(std::make_unique<TRegisterDatabase>(options.DbPath, *Model_)),
       Store_(std::make_unique<TRecordStore>(*Db_)),
-      Sessions_(std::make_unique<TSessionStore>(Model_->Root(), options.SessionTimeoutSeconds)),
-      Http_(std::make_unique<httplib::Server>()) {
-  SetUpHttp();
+      Sessions_(std::make_unique<TSessionStore>(Model_->Root(), options.SessionTimeoutSeconds)) {
+  HttpService service;
+  service.Handle = [this](const std::string& method, const std::string& target, const std::string& body) {
+    return Handle(method, target, body);
+  };
+  service.Log = [this](std::string_view method, std::string_view target, int status, double ms) {
+    Log(method, target, status, ms);
+  };
+  service.Methods = {"GET", "POST", "PUT", "DELETE", "PATCH"};
+  service.Limits.MaxBody = kMaxBody;
+  Http_ = std::make_unique<HttpListener>(std::move(service), std::clamp(std::thread::hardware_concurrency(), 4u, 16u));
 }
 
 RegisterServer::~RegisterServer() {
@@ -337,84 +339,22 @@ ServerReply RegisterServer::Batch(const TableDescriptor* table, const std::strin
   return reply;
 }
 
-void RegisterServer::Log(const std::string& method, const std::string& target, int status, double ms) {
-  std::string path = target;
-  const size_t signature = FindSignature(path);
-  if (signature != std::string::npos) path.erase(signature - 1);
-  char line[64];
-  std::snprintf(line, sizeof line, " %d %.2f ms\n", status, ms);
-  const std::string text = method + " " + path + line;
+void RegisterServer::Log(std::string_view method, std::string_view target, int status, double ms) {
+  const std::string line = RequestLogLine(method, target, status, ms);
   std::lock_guard<std::mutex> lock(LogMutex_);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
 
-void RegisterServer::SetUpHttp() {
-  httplib::Server& http = *Http_;
-  http.new_task_queue = [] { return new httplib::ThreadPool(32); };
-  http.set_payload_max_length(kMaxBody);
-  http.set_keep_alive_max_count(100000);
-  http.set_keep_alive_timeout(2);
-  http.set_tcp_nodelay(true);
+int RegisterServer::Listen() { return Http_->Listen(Options_.Host, Options_.Port); }
 
-  // List queries carry their SQL as the body of a GET, which the HTTP library
-  // reads only for methods with a body: such a request is routed as a POST and
-  // handled as the GET it is.
-  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-    tlStart = std::chrono::steady_clock::now();
-    tlLogged = false;
-    tlWasGet = req.method == "GET" && (std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > 0 ||
-                                       req.has_header("Transfer-Encoding"));
-    if (tlWasGet) const_cast<httplib::Request&>(req).method = "POST";
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+const std::string& RegisterServer::ListenError() const { return Http_->ListenError(); }
 
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    const std::string method = tlWasGet ? "GET" : req.method;
-    ServerReply reply = Handle(method, req.target, req.body);
-    res.status = reply.Status;
-    if (!reply.Location.empty()) res.set_header("Location", reply.Location);
-    res.set_content(reply.Body, reply.ContentType.c_str());
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tlStart).count();
-    Log(method, req.target, reply.Status, ms);
-    tlLogged = true;
-  };
-  http.Get(".*", handler);
-  http.Post(".*", handler);
-  http.Put(".*", handler);
-  http.Delete(".*", handler);
-  http.Patch(".*", handler);
-
-  // Errors the HTTP library raises itself (oversized body, unknown method,
-  // malformed request) get the same JSON body and log line.
-  http.set_error_handler(httplib::Server::HandlerWithResponse([this](const httplib::Request& req,
-                                                                    httplib::Response& res) {
-    if (res.body.empty()) res.set_content(ErrorBody(res.status), kJson);
-    if (!tlLogged) {
-      const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tlStart).count();
-      Log(tlWasGet ? "GET" : req.method, req.target, res.status, ms);
-      tlLogged = true;
-    }
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    res.status = 500;
-    res.set_content(ErrorBody(500), kJson);
-  });
-  http.set_logger([](const httplib::Request&, const httplib::Response&) { tlLogged = false; });
-}
-
-int RegisterServer::Listen() {
-  if (Options_.Port == 0) return Http_->bind_to_any_port(Options_.Host);
-  return Http_->bind_to_port(Options_.Host, Options_.Port) ? Options_.Port : -1;
-}
-
-bool RegisterServer::Run() { return Http_->listen_after_bind(); }
+bool RegisterServer::Run() { return Http_->Run(); }
 
 void RegisterServer::Stop() {
   Stopping_ = true;
   // A query still running would keep its worker, and so the stop, waiting.
   if (Db_) Db_->RequestStop();
-  if (Http_) Http_->stop();
+  if (Http_) Http_->Stop();
 }

@@ -2,8 +2,8 @@
 // The register server stand-in: the framework's REST protocol over HTTP
 // (model root "root") in front of the SQLite database.
 //
-// Handle() holds the whole protocol and is independent of the HTTP library;
-// Listen()/Run()/Stop() put it behind cpp-httplib.
+// Handle() holds the whole protocol and is independent of the HTTP layer;
+// Listen()/Run()/Stop() put it behind HttpListener.
 
 #include <atomic>
 #include <memory>
@@ -11,26 +11,17 @@
 #include <string>
 
 #include "Database.h"
+#include "HttpListener.h"
 #include "Model.h"
 #include "RecordStore.h"
+#include "ServerReply.h"
 #include "Sessions.h"
-
-namespace httplib {
-class Server;
-}
 
 struct ServerOptions {
   std::string DbPath;
   std::string Host = "127.0.0.1";
   int Port = 8098;                // 0 = any free port
   int SessionTimeoutSeconds = 0;  // > 0 replaces the groups' timeouts
-};
-
-struct ServerReply {
-  int Status = 200;
-  std::string Body;
-  std::string ContentType = "application/json; charset=UTF-8";
-  std::string Location;  // for 201
 };
 
 class RegisterServer {
@@ -43,8 +34,10 @@ class RegisterServer {
   // the body. Never throws.
   ServerReply Handle(const std::string& method, const std::string& target, const std::string& body);
 
-  // Binds the listening socket; returns the port, or -1 when binding failed.
+  // Binds the listening socket; returns the port, or -1 when binding failed,
+  // with the reason in ListenError().
   int Listen();
+  const std::string& ListenError() const;
   // Serves until Stop(); returns false when the server could not run.
   bool Run();
   // Safe to call from any thread, also before Run().
@@ -59,15 +52,14 @@ class RegisterServer {
   ServerReply TableRequest(const std::string& method, const Route& route, const std::string& body,
                            const TAccess& access, bool signedIn);
   ServerReply Batch(const TableDescriptor* table, const std::string& body, const TAccess& access);
-  void SetUpHttp();
-  void Log(const std::string& method, const std::string& path, int status, double ms);
+  void Log(std::string_view method, std::string_view target, int status, double ms);
 
   ServerOptions Options_;
   std::unique_ptr<TSQLModel> Model_;
   std::unique_ptr<TRegisterDatabase> Db_;
   std::unique_ptr<TRecordStore> Store_;
   std::unique_ptr<TSessionStore> Sessions_;
-  std::unique_ptr<httplib::Server> Http_;
+  std::unique_ptr<HttpListener> Http_;
   std::mutex LogMutex_;
   std::atomic<bool> Stopping_{false};
 };

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     RegisterServer server(options);
     const int port = server.Listen();
     if (port <= 0) {
-      std::fprintf(stderr, "register-server: cannot listen on %s:%d\n", options.Host.c_str(), options.Port);
+      std::fprintf(stderr, "register-server: %s\n", server.ListenError().c_str());
       return 1;
     }
     std::thread waiter([&server, signals] {

@@ -1,0 +1,85 @@
+#include "HttpListener.h"
+
+#include <boost/asio/strand.hpp>
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+// Two threads keep the sockets moving while one is busy writing a big answer.
+constexpr int kNetworkThreads = 2;
+
+}  // namespace
+
+HttpListener::HttpListener(HttpService service, unsigned workers)
+    : Workers_(workers), Service_(std::move(service)), Acceptor_(Io_), RetryTimer_(Io_) {
+  Service_.Workers = &Workers_;
+}
+
+HttpListener::~HttpListener() {
+  Stop();
+  Workers_.join();
+}
+
+int HttpListener::Listen(const std::string& host, int port) {
+  const std::string where = host + ":" + std::to_string(port);
+  boost::system::error_code ec;
+  tcp::resolver resolver(Io_);
+  const auto endpoints = resolver.resolve(host, std::to_string(port), tcp::resolver::numeric_service, ec);
+  if (ec || endpoints.empty()) {
+    ListenError_ = "cannot resolve " + host + (ec ? ": " + ec.message() : std::string());
+    return -1;
+  }
+  for (const auto& entry : endpoints) {
+    const tcp::endpoint endpoint = entry.endpoint();
+    Acceptor_.close(ec);
+    Acceptor_.open(endpoint.protocol(), ec);
+    if (ec) continue;
+    // Lets a restarted server take its port back from connections in
+    // TIME_WAIT; unlike port sharing it never lets two servers listen at once.
+    Acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) Acceptor_.bind(endpoint, ec);
+    if (!ec) Acceptor_.listen(net::socket_base::max_listen_connections, ec);
+    if (!ec) return Acceptor_.local_endpoint().port();
+    ListenError_ = "cannot listen on " + where + ": " + ec.message();
+  }
+  Acceptor_.close(ec);
+  if (ListenError_.empty()) ListenError_ = "cannot listen on " + where;
+  return -1;
+}
+
+bool HttpListener::Run() {
+  if (!Acceptor_.is_open()) return false;
+  if (Stopped_) return true;
+  Accept();
+  std::vector<std::thread> threads;
+  for (int i = 1; i < kNetworkThreads; ++i) threads.emplace_back([this] { Io_.run(); });
+  Io_.run();
+  for (auto& t : threads) t.join();
+  return true;
+}
+
+void HttpListener::Stop() {
+  if (Stopped_.exchange(true)) return;
+  Io_.stop();
+}
+
+void HttpListener::Accept() {
+  Acceptor_.async_accept(net::make_strand(Io_), [this](boost::system::error_code ec, tcp::socket socket) {
+    OnAccept(ec, std::move(socket));
+  });
+}
+
+void HttpListener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
+  if (Stopped_) return;
+  if (ec) {
+    // Out of descriptors or the like: the connections waiting in the backlog
+    // are taken once some have closed.
+    RetryTimer_.expires_after(std::chrono::milliseconds(50));
+    RetryTimer_.async_wait([this](boost::system::error_code) { Accept(); });
+    return;
+  }
+  std::make_shared<HttpConnection>(std::move(socket), Service_)->Start();
+  Accept();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The HTTP layer of the server: a listening socket with a full backlog and
+// no port sharing, event-driven connections on a few network threads, and
+// the handling of each request on a small pool of worker threads, so that
+// neither a slow client nor a slow request holds up the others.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HttpConnection.h"
+
+class HttpListener {
+ public:
+  // workers: threads that run the handling.
+  HttpListener(HttpService service, unsigned workers);
+  HttpListener(const HttpListener&) = delete;
+  HttpListener& operator=(const HttpListener&) = delete;
+  ~HttpListener();
+
+  // Binds and listens; returns the port (a free one for port 0), or -1 with
+  // the reason in ListenError().
+  int Listen(const std::string& host, int port);
+  const std::string& ListenError() const { return ListenError_; }
+
+  // Serves until Stop(); false when nothing was listening.
+  bool Run();
+  // Safe from any thread, also before Run(). Connections are dropped; the
+  // handling already running on a worker finishes.
+  void Stop();
+
+ private:
+  void Accept();
+  void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+
+  boost::asio::thread_pool Workers_;
+  HttpService Service_;
+  boost::asio::io_context Io_;
+  boost::asio::ip::tcp::acceptor Acceptor_;
+  boost::asio::steady_timer RetryTimer_;
+  std::string ListenError_;
+  std::atomic<bool> Stopped_{false};
+};

@@ -1,0 +1,53 @@
+#include "RequestLog.h"
+
+#include <cstdio>
+
+#include "Model.h"
+
+namespace {
+
+constexpr std::string_view kSignature = "session_signature=";
+constexpr std::string_view kSecretNames[] = {"Password", "ClientNonce", "session_signature"};
+
+bool IsSecret(std::string_view name) {
+  for (const auto secret : kSecretNames)
+    if (SameTextAscii(name, secret)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string RedactedTarget(std::string_view target) {
+  const size_t question = target.find('?');
+  if (question == std::string_view::npos) return std::string(target);
+  std::string out(target.substr(0, question + 1));
+  const std::string_view query = target.substr(question + 1);
+  for (size_t start = 0; start <= query.size();) {
+    size_t amp = query.find('&', start);
+    if (amp == std::string_view::npos) amp = query.size();
+    const std::string_view pair = query.substr(start, amp - start);
+    // The signature ends what is signed; nothing after it is written either.
+    if (pair.starts_with(kSignature)) break;
+    if (start > 0) out += '&';
+    const size_t eq = pair.find('=');
+    if (eq != std::string_view::npos && IsSecret(pair.substr(0, eq))) {
+      out.append(pair.substr(0, eq + 1));
+      out += "***";
+    } else {
+      out.append(pair);
+    }
+    start = amp + 1;
+  }
+  while (!out.empty() && (out.back() == '&' || out.back() == '?')) out.pop_back();
+  return out;
+}
+
+std::string RequestLogLine(std::string_view method, std::string_view target, int status, double ms) {
+  char tail[64];
+  std::snprintf(tail, sizeof tail, " %d %.2f ms\n", status, ms);
+  std::string line(method);
+  line += ' ';
+  line += RedactedTarget(target);
+  line += tail;
+  return line;
+}
