@@ -47,7 +47,8 @@ TSQLTableToGrid::TSQLTableToGrid(QWidget* parent)
   FitRowHeight();
 }
 
-TSQLTableToGrid::~TSQLTableToGrid() = default;
+// The header outlives this part of the object while the view is torn down.
+TSQLTableToGrid::~TSQLTableToGrid() { horizontalHeader()->viewport()->removeEventFilter(this); }
 
 bool TSQLTableToGrid::SetTable(std::unique_ptr<ResultTable> table) {
   if (!table) return false;
