@@ -7,7 +7,7 @@ REQUIRED_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev libicu-dev
   libsqlite3-dev libboost-dev libssl-dev zlib1g-dev
   libminizip-dev libxlsxwriter-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3-openpyxl
   fonts-wine fonts-paratype fonts-dejavu-core
   xvfb xauth curl
 )

@@ -1,0 +1,105 @@
+#include "TextWriter.h"
+
+#include <unicode/ucnv.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "TextConvert.h"
+#include "Worksheet.h"
+
+namespace {
+
+std::string NumberText(double value) {
+  if (!std::isfinite(value)) return "";
+  return FloatToStr(value);
+}
+
+std::string FieldText(const CellValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* integer = std::get_if<int32_t>(&value)) return std::to_string(*integer);
+  if (const auto* number = std::get_if<double>(&value)) return NumberText(*number);
+  if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "TRUE" : "FALSE";
+  if (const auto* formula = std::get_if<CellFormula>(&value))
+    return formula->Result ? NumberText(*formula->Result) : "";
+  return "";
+}
+
+void AppendField(std::string& line, const std::string& field) {
+  if (field.empty()) return;
+  line += '"';
+  for (char ch : field) {
+    if (ch == '"') line += '"';
+    line += ch;
+  }
+  line += '"';
+}
+
+}  // namespace
+
+std::string SemicolonText(const Worksheet& sheet) {
+  std::string text;
+  const auto used = sheet.UsedRange();
+  if (!used) return text;
+  for (int row = used->FirstRow; row <= used->LastRow; ++row) {
+    for (int column = used->FirstColumn; column <= used->LastColumn; ++column) {
+      if (column > used->FirstColumn) text += ';';
+      if (const Cell* cell = sheet.Find(row, column)) AppendField(text, FieldText(cell->Value));
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string ToWindows1251(const std::string& utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, decltype(&ucnv_close)> from(ucnv_open("UTF-8", &status), &ucnv_close);
+  std::unique_ptr<UConverter, decltype(&ucnv_close)> to(ucnv_open("windows-1251", &status), &ucnv_close);
+  if (U_FAILURE(status)) return utf8;
+  ucnv_setSubstChars(to.get(), "?", 1, &status);
+  std::string out(utf8.size() + 16, '\0');
+  for (;;) {
+    status = U_ZERO_ERROR;
+    char* target = out.data();
+    const char* source = utf8.data();
+    ucnv_convertEx(to.get(), from.get(), &target, out.data() + out.size(), &source, utf8.data() + utf8.size(),
+                   nullptr, nullptr, nullptr, nullptr, true, true, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.resize(out.size() * 2);
+      ucnv_resetToUnicode(from.get());
+      ucnv_resetFromUnicode(to.get());
+      continue;
+    }
+    out.resize(U_SUCCESS(status) ? static_cast<size_t>(target - out.data()) : 0);
+    return out;
+  }
+}
+
+bool WriteSemicolonText(const Worksheet& sheet, const std::string& path, std::string& error) {
+  namespace fs = std::filesystem;
+  const std::string bytes = ToWindows1251(SemicolonText(sheet));
+  const std::string temporary = path + ".part" + std::to_string(getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      error = "cannot write " + path;
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    error = "cannot write " + path + ": " + ec.message();
+    fs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,200 @@
+#include "WorkbookWriter.h"
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+#include "Workbook.h"
+
+namespace {
+
+lxw_color_t ToLxw(uint32_t rgb) {
+  // libxlsxwriter reads 0 as "no colour" and wants its own value for black.
+  return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb;
+}
+
+uint8_t HorizontalToLxw(HorizontalAlign align) {
+  switch (align) {
+    case HorizontalAlign::Left: return LXW_ALIGN_LEFT;
+    case HorizontalAlign::Center: return LXW_ALIGN_CENTER;
+    case HorizontalAlign::Right: return LXW_ALIGN_RIGHT;
+    case HorizontalAlign::Fill: return LXW_ALIGN_FILL;
+    case HorizontalAlign::Justify: return LXW_ALIGN_JUSTIFY;
+    case HorizontalAlign::CenterAcross: return LXW_ALIGN_CENTER_ACROSS;
+    case HorizontalAlign::Distributed: return LXW_ALIGN_DISTRIBUTED;
+    case HorizontalAlign::General: break;
+  }
+  return LXW_ALIGN_NONE;
+}
+
+uint8_t VerticalToLxw(VerticalAlign align) {
+  switch (align) {
+    case VerticalAlign::Top: return LXW_ALIGN_VERTICAL_TOP;
+    case VerticalAlign::Center: return LXW_ALIGN_VERTICAL_CENTER;
+    case VerticalAlign::Justify: return LXW_ALIGN_VERTICAL_JUSTIFY;
+    case VerticalAlign::Distributed: return LXW_ALIGN_VERTICAL_DISTRIBUTED;
+    case VerticalAlign::Bottom: break;
+  }
+  return LXW_ALIGN_NONE;
+}
+
+lxw_format* MakeFormat(lxw_workbook* book, const CellStyle& style) {
+  lxw_format* format = workbook_add_format(book);
+  if (!format) return nullptr;
+  const FontStyle& font = style.Font;
+  if (!font.Name.empty()) format_set_font_name(format, font.Name.c_str());
+  if (font.Size > 0) format_set_font_size(format, font.Size);
+  if (font.Bold) format_set_bold(format);
+  if (font.Italic) format_set_italic(format);
+  if (font.Underline) format_set_underline(format, LXW_UNDERLINE_SINGLE);
+  if (font.Color) format_set_font_color(format, ToLxw(*font.Color));
+  if (style.FillColor) {
+    format_set_pattern(format, LXW_PATTERN_SOLID);
+    format_set_bg_color(format, ToLxw(*style.FillColor));
+  }
+  const auto edge = [format](const BorderEdge& e, void (*setLine)(lxw_format*, uint8_t),
+                             void (*setColor)(lxw_format*, lxw_color_t)) {
+    if (e.Line == BorderLine::None) return;
+    setLine(format, static_cast<uint8_t>(e.Line));
+    if (e.Color) setColor(format, ToLxw(*e.Color));
+  };
+  edge(style.Left, format_set_left, format_set_left_color);
+  edge(style.Right, format_set_right, format_set_right_color);
+  edge(style.Top, format_set_top, format_set_top_color);
+  edge(style.Bottom, format_set_bottom, format_set_bottom_color);
+  if (style.Horizontal != HorizontalAlign::General) format_set_align(format, HorizontalToLxw(style.Horizontal));
+  if (style.Vertical != VerticalAlign::Bottom) format_set_align(format, VerticalToLxw(style.Vertical));
+  if (style.WrapText) format_set_text_wrap(format);
+  if (!style.NumberFormat.empty())
+    format_set_num_format(format, style.NumberFormat.c_str());
+  else if (style.NumberFormatId > 0 && style.NumberFormatId < 164)
+    format_set_num_format_index(format, static_cast<uint8_t>(style.NumberFormatId));
+  if (style.FormulaHidden) format_set_hidden(format);
+  if (!style.Locked) format_set_unlocked(format);
+  return format;
+}
+
+// libxlsxwriter's width is what a user types; the file stores that plus the
+// cell padding. Undo the padding so that a template's width survives.
+double UserWidth(double stored) { return stored > 5.0 / 7 + 1 ? stored - 5.0 / 7 : stored * 7 / 12; }
+
+class Writer {
+ public:
+  Writer(lxw_workbook* book, const Workbook& source) : Book_(book), Source_(source) {
+    Formats_.resize(static_cast<size_t>(source.Styles().Count()), nullptr);
+  }
+
+  lxw_format* Format(int styleId) {
+    if (styleId <= 0 || styleId >= static_cast<int>(Formats_.size())) return nullptr;
+    auto& format = Formats_[static_cast<size_t>(styleId)];
+    if (!format) format = MakeFormat(Book_, Source_.Styles().Style(styleId));
+    return format;
+  }
+
+  lxw_error Sheet(const Worksheet& sheet, lxw_worksheet* target) {
+    lxw_error result = LXW_NO_ERROR;
+    const auto keep = [&result](lxw_error e) {
+      if (e != LXW_NO_ERROR && result == LXW_NO_ERROR) result = e;
+    };
+    for (int column = 1; column <= sheet.ColumnFormatCount(); ++column) {
+      const ColumnFormat* format = sheet.FindColumnFormat(column);
+      if (!format) continue;
+      lxw_row_col_options options{};
+      options.hidden = format->Hidden ? 1 : 0;
+      const double width = format->Width ? UserWidth(*format->Width) : LXW_DEF_COL_WIDTH;
+      const auto c = static_cast<lxw_col_t>(column - 1);
+      keep(worksheet_set_column_opt(target, c, c, width, Format(format->StyleId), &options));
+    }
+    for (int row = 1; row <= sheet.RowFormatCount(); ++row) {
+      const RowFormat* format = sheet.FindRowFormat(row);
+      if (!format) continue;
+      lxw_row_col_options options{};
+      options.hidden = format->Hidden ? 1 : 0;
+      keep(worksheet_set_row_opt(target, static_cast<lxw_row_t>(row - 1), format->Height.value_or(LXW_DEF_ROW_HEIGHT),
+                                 nullptr, &options));
+    }
+    for (const CellArea& merge : sheet.Merges()) {
+      const Cell* first = sheet.Find(merge.FirstRow, merge.FirstColumn);
+      keep(worksheet_merge_range(target, static_cast<lxw_row_t>(merge.FirstRow - 1),
+                                 static_cast<lxw_col_t>(merge.FirstColumn - 1), static_cast<lxw_row_t>(merge.LastRow - 1),
+                                 static_cast<lxw_col_t>(merge.LastColumn - 1), "",
+                                 Format(first ? first->StyleId : 0)));
+    }
+    // The cells go after the merges: each keeps its own value and look.
+    for (int row = 1; row <= sheet.LastRowIndex(); ++row) {
+      const auto& cells = sheet.RowCells(row);
+      for (size_t i = 0; i < cells.size(); ++i)
+        if (cells[i].Present) keep(WriteCell(target, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(i), cells[i]));
+    }
+    return result;
+  }
+
+ private:
+  lxw_error WriteCell(lxw_worksheet* target, lxw_row_t row, lxw_col_t column, const Cell& cell) {
+    lxw_format* format = Format(cell.StyleId);
+    if (const auto* text = std::get_if<std::string>(&cell.Value))
+      return text->empty() ? worksheet_write_blank(target, row, column, format)
+                           : worksheet_write_string(target, row, column, text->c_str(), format);
+    if (const auto* integer = std::get_if<int32_t>(&cell.Value))
+      return worksheet_write_number(target, row, column, *integer, format);
+    if (const auto* number = std::get_if<double>(&cell.Value))
+      return worksheet_write_number(target, row, column, *number, format);
+    if (const auto* flag = std::get_if<bool>(&cell.Value))
+      return worksheet_write_boolean(target, row, column, *flag ? 1 : 0, format);
+    if (const auto* formula = std::get_if<CellFormula>(&cell.Value))
+      return worksheet_write_formula_num(target, row, column, formula->Text.c_str(), format,
+                                         formula->Result.value_or(0));
+    return worksheet_write_blank(target, row, column, format);
+  }
+
+  lxw_workbook* Book_;
+  const Workbook& Source_;
+  std::vector<lxw_format*> Formats_;
+};
+
+}  // namespace
+
+bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::string& error) {
+  namespace fs = std::filesystem;
+  // Written beside the target and renamed over it, so that the old file stays
+  // whole until the new one is complete.
+  const std::string temporary = path + ".part" + std::to_string(getpid());
+  lxw_workbook_options options{};
+  lxw_workbook* book = workbook_new_opt(temporary.c_str(), &options);
+  if (!book) {
+    error = "cannot create a workbook";
+    return false;
+  }
+  lxw_error result = LXW_NO_ERROR;
+  Writer writer(book, workbook);
+  for (int index = 1; index <= workbook.SheetCount(); ++index) {
+    const Worksheet& sheet = *workbook.Sheet(index);
+    lxw_worksheet* target = workbook_add_worksheet(book, sheet.Name().empty() ? nullptr : sheet.Name().c_str());
+    if (!target) target = workbook_add_worksheet(book, nullptr);  // a name the library refuses
+    if (!target) {
+      result = LXW_ERROR_MEMORY_MALLOC_FAILED;
+      break;
+    }
+    if (index == workbook.ActiveSheetIndex()) worksheet_activate(target);
+    const lxw_error sheetResult = writer.Sheet(sheet, target);
+    if (result == LXW_NO_ERROR) result = sheetResult;
+  }
+  const lxw_error closeResult = workbook_close(book);
+  if (result == LXW_NO_ERROR) result = closeResult;
+  std::error_code ec;
+  if (result != LXW_NO_ERROR) {
+    fs::remove(temporary, ec);
+    error = std::string("cannot write ") + path + ": " + lxw_strerror(result);
+    return false;
+  }
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    error = "cannot write " + path + ": " + ec.message();
+    fs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}

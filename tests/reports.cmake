@@ -1,0 +1,10 @@
+# The workbook layer and the exports; the written files are read back by our
+# own reader and by openpyxl from Debian.
+set(REPORTS_TEST_DEFINITIONS
+  TEMPLATE_DIR="${CMAKE_BINARY_DIR}/bin/data/"
+  XLSX_DUMP="${CMAKE_CURRENT_SOURCE_DIR}/reports/xlsx_dump.py"
+  DEBIAN_PYTHON="/usr/bin/python3")
+
+add_register_test(workbook_tests SOURCES reports/workbook_tests.cpp LIBS reports)
+target_compile_definitions(workbook_tests PRIVATE ${REPORTS_TEST_DEFINITIONS})
+add_dependencies(workbook_tests report-templates)
