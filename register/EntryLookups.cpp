@@ -1,0 +1,62 @@
+#include "EntryLookups.h"
+
+#include "PriceRules.h"
+#include "Session.h"
+#include "SqlBinding.h"
+
+namespace {
+
+bool RetrieveFirst(const std::string& condition, const BoundValue& value, TSQLRecord& record) {
+  record.Clear();
+  if (!RestClient) return false;
+  RestClient->Retrieve(condition, {value}, record);
+  return record.ID != 0;
+}
+
+}  // namespace
+
+std::string TrimControls(const std::string& text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+  return text.substr(first, last - first);
+}
+
+bool FindDrugByField(const std::string& field, const std::string& text, TSQLRZLS& drug) {
+  return RetrieveFirst(field + " LIKE ?", BoundText(text + "%"), drug);
+}
+
+bool FindVendorByField(const std::string& field, const std::string& text, TSQLRZVendor& vendor) {
+  return RetrieveFirst(field + " LIKE ?", BoundText("%" + text + "%"), vendor);
+}
+
+bool FindDrugForText(const std::string& text, bool allDigits, TSQLRZLS& drug) {
+  drug.Clear();
+  const std::string trimmed = TrimControls(text);
+  if (trimmed.empty()) return false;
+  if (allDigits) return FindDrugByField("DrugID", trimmed, drug) || FindDrugByField("EAN", trimmed, drug);
+  return FindDrugByField("TradeNmR", trimmed, drug);
+}
+
+bool FindVendorForText(const std::string& text, bool allDigits, TSQLRZVendor& vendor) {
+  vendor.Clear();
+  if (TrimControls(text).empty()) return false;
+  if (allDigits) return FindVendorByField("VendorINN", text, vendor);
+  return FindVendorByField("VendorNm", text, vendor) || FindVendorByField("VendorAddress", text, vendor);
+}
+
+bool RetrieveDrugByID(int32_t drugID, TSQLRZLS& drug) { return RetrieveFirst("DrugID = ?", BoundInt(drugID), drug); }
+
+bool RetrieveVendorByID(int32_t vendorID, TSQLRZVendor& vendor) {
+  return RetrieveFirst("VendorID = ?", BoundInt(vendorID), vendor);
+}
+
+std::string DrugCardText(const TSQLRZLS& drug) {
+  return FormatDrugInfo(drug.DrugID, drug.EAN, drug.TradeNmR, drug.InnR, drug.DosageR, drug.PackQn, drug.DrugFmNmRS,
+                        drug.Pack, drug.MnfNm, drug.MaxMnfPrice);
+}
+
+std::string VendorCardText(const TSQLRZVendor& vendor) {
+  return "Поставщик: " + vendor.VendorNm + kInfoLineBreak + "Адрес: " + vendor.VendorAddress;
+}
