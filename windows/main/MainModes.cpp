@@ -96,13 +96,17 @@ void ClientControl(quint8 mode) {
       ShowTabs({f.tsDataLS, f.tsDataInfo}, false);
       EnterPanel(QStringLiteral("Добавление данных"), true);
       ClearControls(EntryControls());
+      ResetEntryChoices(*f.tsDataLS, *f.tsDataInfo);
       ResetEntryFrames();
       f.pcMain->setCurrentWidget(f.tsDataLS);
       break;
     case 1:
       ShowTabs({f.tsDataLS, f.tsDataInfo}, false);
       EnterPanel(QStringLiteral("Изменение данных"), true);
-      LoadRecordToForm();
+      if (!LoadRecordToForm()) {
+        ClientCancelClick();
+        break;
+      }
       ResetEntryFrames();
       f.pcMain->setCurrentWidget(f.tsDataLS);
       break;
