@@ -1,10 +1,14 @@
 #include "TDataPage.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "KeyFilters.h"
+#include "KeyPressFilter.h"
 #include "MainLayout.h"
+#include "RecordEntry.h"
 #include "TRzComboBox.h"
 #include "TRzDateTimeEdit.h"
 #include "TRzEdit.h"
@@ -29,6 +33,9 @@ TBox* PlacedBox(QWidget* page, const QString& name, const QRect& place) {
   box->setGeometry(place);
   return box;
 }
+
+// The amount boxes take the locale's separator and two decimals.
+void edtPriceKeyPress(QLineEdit* sender, char16_t& key) { ValidateDecimalKey(key, sender->text(), true, false); }
 
 }  // namespace
 
@@ -76,4 +83,17 @@ TDataPage::TDataPage(QWidget* parent) : QWidget(parent) {
   lblReason->hide();
   cbbReason = PlacedBox<TRzComboBox>(this, QStringLiteral("cbbReason"), QRect(30, 435, 931, 31));
   cbbReason->hide();
+
+  AttachKeyPressFilter(edtTotDrugQn,
+                       [](QLineEdit* sender, char16_t& key) { ValidateDecimalKey(key, sender->text(), false, false); });
+  AttachKeyPressFilter(edtMnfPrice, edtPriceKeyPress);
+  AttachKeyPressFilter(edtPrcPrice, edtPriceKeyPress);
+  AttachKeyPressFilter(edtSeries, [](QLineEdit*, char16_t& key) { ValidateCodeKey(key, false); });
+  AttachKeyPressFilter(edtRekvNum, [](QLineEdit*, char16_t& key) { ValidateCodeKey(key, true); });
+  for (TRzEdit* box : {edtTotDrugQn, edtMnfPrice, edtPrcPrice}) box->installEventFilter(this);
+}
+
+bool TDataPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) SumCalcKeyUp(*this);
+  return QWidget::eventFilter(watched, event);
 }

@@ -35,4 +35,8 @@ class TDataPage : public QWidget {
   TRzDateTimeEdit* dedtRekvDate;
   QLabel* lblReason;
   TRzComboBox* cbbReason;
+
+ protected:
+  // Key releases in the three number boxes update the price panel.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };

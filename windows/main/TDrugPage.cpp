@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "EntryGlyph.h"
 #include "MainLayout.h"
+#include "RecordEntry.h"
 #include "TPngSpeedButton.h"
 #include "TRzEdit.h"
 #include "TRzPanel.h"
@@ -28,7 +31,7 @@ TRzPanel* ChoicePanel(QWidget* page, const QString& name, int height, const QStr
   edit->SetFrameColor(kSilver);
   edit->SetFrameHotColor(kSilver);
   edit->setFixedHeight(41);
-  button = NewSpeedButton(panel, buttonName, QStringLiteral("Выбрать"), MainGlyph(QStringLiteral("select")), 21);
+  button = NewSpeedButton(panel, buttonName, QStringLiteral("Выбрать"), EntryGlyph(QStringLiteral("select")), 21);
   button->setFixedSize(150, 41);
   label = NewLabel(panel, labelName, QString(), Tahoma(19));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -71,4 +74,48 @@ TDrugPage::TDrugPage(QWidget* parent) : QWidget(parent) {
   layout->addSpacing(10);
   layout->addWidget(pnlVendor);
   layout->addStretch(1);
+
+  setTabOrder(edtDrug, edtVendor);
+  for (TRzEdit* box : {edtDrug, edtVendor}) {
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::textEdited, this, [this, box] { BoxTextEdited(box); });
+  }
+}
+
+bool TDrugPage::eventFilter(QObject* watched, QEvent* event) {
+  const bool drug = watched == edtDrug;
+  if (!drug && watched != edtVendor) return QWidget::eventFilter(watched, event);
+  bool& keyDown = drug ? fDrugKeyDown : fVendorKeyDown;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      keyDown = true;
+      break;
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // The keyboard's auto-repeat releases are no physical release.
+      if (key->isAutoRepeat()) break;
+      keyDown = false;
+      if (drug)
+        edtDrugKeyUp(*this, key->key());
+      else
+        edtVendorKeyUp(*this, key->key());
+      break;
+    }
+    case QEvent::FocusOut:
+      keyDown = false;
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TDrugPage::BoxTextEdited(TRzEdit* box) {
+  // Typed text is looked up at the key's release; text that arrives without
+  // a key (a paste with the mouse, a drop) must drop the choice at once.
+  if (box == edtDrug ? fDrugKeyDown : fVendorKeyDown) return;
+  if (box == edtDrug)
+    ClearDrugChoice(*this);
+  else
+    ClearVendorChoice(*this);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The entry sheet "Препарат": the drug and the supplier of a record.
+// The entry sheet "Препарат": the drug and the supplier of a record, each a
+// box with its type-ahead, a pick-list button and the card of the chosen row.
 
 #include <QWidget>
 
@@ -23,4 +24,15 @@ class TDrugPage : public QWidget {
   TRzEdit* edtVendor;
   TPngSpeedButton* btnSelectVendor;
   QLabel* lblVendor;
+
+ protected:
+  // Key releases in the two boxes run their type-ahead.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BoxTextEdited(TRzEdit* box);
+
+  // A key of the box is down: the text it changes is looked up at its release.
+  bool fDrugKeyDown = false;
+  bool fVendorKeyDown = false;
 };
