@@ -292,4 +292,16 @@ TEST_F(GridWidthTest, ResizedBeforeItIsShownTheGridSpreadsItsShownWidth) {
   EXPECT_EQ(grid.horizontalHeader()->sectionSize(1), room / 2);
 }
 
+TEST_F(GridWidthTest, AGivenWidthIsKeptWhenTheGridIsShownLater) {
+  TSQLTableToGrid grid;
+  grid.SetTable(MakeTable({"a", "b"}, {{"xx", "xx"}}));
+  grid.resize(300, 200);
+  grid.Resize();
+  grid.Resize(2500);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 1250);
+  EXPECT_EQ(grid.horizontalHeader()->sectionSize(1), 1250);
+}
+
 }  // namespace

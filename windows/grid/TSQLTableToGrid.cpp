@@ -55,6 +55,7 @@ bool TSQLTableToGrid::SetTable(std::unique_ptr<ResultTable> table) {
   fSortColumn = -1;
   fSortAscending = true;
   fSearchText.clear();
+  fResizePending = false;
   fModel->SetTable(std::move(table));
   SetRow(1);
   return true;
@@ -70,11 +71,9 @@ void TSQLTableToGrid::SetCustomFormat(int column, const QString& format) { fMode
 
 void TSQLTableToGrid::Resize(int width) {
   const int columns = fModel->columnCount();
+  fResizePending = width < 0 && !isVisible();
   if (columns == 0) return;
-  if (width < 0) {
-    width = viewport()->width() - 4;
-    fResizePending = !isVisible();
-  }
+  if (width < 0) width = viewport()->width() - 4;
   long long total = 0;
   std::vector<int> weights(columns);
   for (int column = 0; column < columns; ++column) total += weights[column] = fModel->ColumnWeight(column);
