@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolTip>
 #include <algorithm>
+#include <vector>
 
 #include "ResultTable.h"
 #include "TSQLTableGridDelegate.h"
