@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "JsonValues.h"
 #include "ServerText.h"
@@ -37,10 +38,18 @@ struct IndexSpec {
   const char* Table;
   const char* Columns;
 };
-// The columns the client looks rows up by (InnR: the narcotic marking of the refresh).
+// The columns the client looks rows up by (InnR: the narcotic marking of the
+// refresh). Recs holds a region's whole history, so each of its queries needs
+// an index of its own: one organisation's months (and, with every year shown,
+// its whole history), every organisation's month (the exports over all
+// organisations and the count per organisation), one drug's month of one or
+// every organisation (statistics, the comparison's lookup per row), and one
+// organisation's records by creation time. The organisations in name order
+// let the count per organisation, grouped by name, go without a sort.
 const IndexSpec kIndexes[] = {
-    {"RZLS", "DrugID"},     {"RZLS", "EAN"},           {"RZLS", "TradeNmR"}, {"RZLS", "InnR"}, {"RZVendor", "VendorID"},
-    {"RZVendor", "VendorINN"}, {"Recs", "MO,Year,Month"}, {"Options", "Name"},  {"User", "LogonName"},
+    {"RZLS", "DrugID"},       {"RZLS", "EAN"},       {"RZLS", "TradeNmR"},       {"RZLS", "InnR"},
+    {"RZVendor", "VendorID"}, {"RZVendor", "VendorINN"}, {"Recs", "MO,Year,Month"}, {"Recs", "Year,Month,MO"},
+    {"Recs", "DrugID,Year,Month,MO"}, {"Recs", "MO,Created"}, {"MO", "Name"}, {"Options", "Name"}, {"User", "LogonName"},
 };
 
 int BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value, bool keep = false) {
@@ -100,45 +109,6 @@ void Statement::Reset() {
   sqlite3_clear_bindings(Stmt_);
 }
 
-size_t RowJsonSizeLimit(sqlite3_stmt* stmt, int columns) {
-  size_t size = 0;
-  for (int c = 0; c < columns; ++c) {
-    // The type first: asking a number for its byte count would turn it into text.
-    const int type = sqlite3_column_type(stmt, c);
-    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
-      size += 32;
-      continue;
-    }
-    const auto bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, c));
-    size += type == SQLITE_TEXT ? bytes * 6 + 3             // every byte a \u00XX at worst
-                                : (bytes + 2) / 3 * 4 + 6;  // the mark and base64
-  }
-  return size;
-}
-
-void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column) {
-  switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, column)); break;
-    case SQLITE_FLOAT: {
-      char buf[40];
-      std::snprintf(buf, sizeof buf, "%.15g", sqlite3_column_double(stmt, column));
-      out += buf;
-      break;
-    }
-    case SQLITE_TEXT:
-      AppendJsonQuoted(out, std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                             static_cast<size_t>(sqlite3_column_bytes(stmt, column))));
-      break;
-    case SQLITE_BLOB: {
-      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-      const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
-      out += "\"\xEF\xBF\xB0" + Base64Encode(std::string_view(data ? data : "", size)) + "\"";
-      break;
-    }
-    default: out += "null";
-  }
-}
-
 TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& model) : Model_(model) {
   if (sqlite3_open_v2(path.c_str(), &Db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
@@ -161,6 +131,7 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
     Exec("PRAGMA foreign_keys=OFF");
     CreateSchema();
     Seed();
+    UpdateStatistics();
   } catch (const RequestError& e) {
     sqlite3_close(Db_);
     throw std::runtime_error("cannot prepare " + path + ": " + e.what());
@@ -170,7 +141,35 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
 TRegisterDatabase::~TRegisterDatabase() {
   Cache_.clear();
   ListCache_.clear();
+  // The statistics follow what this run changed; a failure here costs only
+  // planning quality, never data. A stop request must not cut it short.
+  sqlite3_progress_handler(Db_, 0, nullptr, nullptr);
+  sqlite3_exec(Db_, "PRAGMA optimize", nullptr, nullptr, nullptr);
   sqlite3_close(Db_);
+}
+
+void TRegisterDatabase::UpdateStatistics() {
+  // A table whose indexes have no statistics (a database from before them,
+  // rows loaded by other means, a table still empty) leaves the planner
+  // guessing, which at a region's size can mean reading the whole history:
+  // such tables are analysed in full now, once (some seconds for ten years
+  // of records). Sampled statistics would misjudge the leading columns of
+  // few values (Year, MO) and are not used.
+  std::vector<std::string> tables;
+  {
+    const bool known = [this] {
+      Statement stat(Db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='sqlite_stat1'");
+      stat.Step();
+      return sqlite3_column_int64(stat.Handle(), 0) > 0;
+    }();
+    Statement missing(Db_, known ? "SELECT DISTINCT m.tbl_name FROM sqlite_master m WHERE m.type='index' AND "
+                                   "m.sql IS NOT NULL AND NOT EXISTS(SELECT 1 FROM sqlite_stat1 s WHERE s.idx=m.name)"
+                                 : "SELECT DISTINCT tbl_name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL");
+    while (missing.Step()) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(missing.Handle(), 0)));
+  }
+  for (const auto& table : tables) Exec("ANALYZE " + Quoted(table));
+  // Tables that grew or shrank much since they were analysed.
+  Exec("PRAGMA optimize=0x10002");
 }
 
 void TRegisterDatabase::Exec(const std::string& sql) {
@@ -394,12 +393,7 @@ std::string TRegisterDatabase::RunListQuery(std::string_view sqlText, const TAcc
     BindNumberedParameters(Db_, stmt, parsed.Parameters);
 
     const int columns = sqlite3_column_count(stmt);
-    std::string out = "{\"fieldCount\":" + std::to_string(columns) + ",\"values\":[";
-    for (int c = 0; c < columns; ++c) {
-      if (c) out += ',';
-      const char* name = sqlite3_column_name(stmt, c);
-      AppendJsonQuoted(out, name ? name : "");
-    }
+    TListAnswer answer(stmt);
     int64_t rows = 0;
     for (;;) {
       const int src = sqlite3_step(stmt);
@@ -412,15 +406,12 @@ std::string TRegisterDatabase::RunListQuery(std::string_view sqlText, const TAcc
       }
       ++rows;
       // Checked before the row is written, so the answer never grows past it.
-      if (out.size() + RowJsonSizeLimit(stmt, columns) > MaxListAnswer_)
+      const size_t bound = RowJsonSizeLimit(stmt, columns);
+      if (answer.Size() + bound > MaxListAnswer_)
         throw RequestError(400, "the answer would exceed " + std::to_string(MaxListAnswer_) + " bytes");
-      for (int c = 0; c < columns; ++c) {
-        out += ',';
-        AppendCellJson(out, stmt, c);
-      }
+      answer.AddRow(bound);
     }
-    out += "],\"rowCount\":" + std::to_string(rows) + "}\n";
-    return out;
+    return answer.Finish(rows);
   } catch (...) {
     // A statement that failed (a table dropped since, say) is prepared afresh next time.
     release.Stmt = nullptr;

@@ -20,6 +20,7 @@
 
 #include "AccessRights.h"
 #include "InlineParameters.h"
+#include "ListAnswer.h"
 #include "Model.h"
 
 // A prepared statement; a failure to prepare or to step throws RequestError(400).
@@ -42,12 +43,6 @@ class Statement {
   sqlite3* Db_;
   sqlite3_stmt* Stmt_ = nullptr;
 };
-
-// Appends one result cell as the framework writes it: numbers, strings, null,
-// and blobs as "\uFFF0<base64>".
-void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column);
-// At least as many bytes as the current row of stmt takes in a list answer.
-size_t RowJsonSizeLimit(sqlite3_stmt* stmt, int columns);
 
 class TRegisterDatabase {
  public:
@@ -98,6 +93,8 @@ class TRegisterDatabase {
 
   void CreateSchema();
   void Seed();
+  // Gathers the planner's statistics where indexes have none.
+  void UpdateStatistics();
   static std::string ListCacheKey(const std::string& sql, const TAccess& access);
   // The checked, prepared list statement of the key's text, prepared under the
   // rights in Restricted_; throws RequestError like RunListQuery. The cache

@@ -1,6 +1,5 @@
 #include "ServerText.h"
 
-#include <zlib.h>
 
 #include <cstdio>
 
@@ -55,11 +54,6 @@ std::string UrlDecode(std::string_view s, bool plusIsSpace) {
     }
   }
   return out;
-}
-
-uint32_t Crc32(uint32_t crc, std::string_view data) {
-  return static_cast<uint32_t>(
-      crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
 bool ParseHex8(std::string_view text, uint32_t& value) {

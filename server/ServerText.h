@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "JsonValues.h"
+#include "RestProtocol.h"
 
 // A refusal or failure that ends a request with an HTTP status and, when
 // message is empty, the status's reason phrase as error text.
@@ -28,8 +29,7 @@ std::string ErrorBody(int status, std::string_view text = {});
 // %XX becomes the byte; '+' becomes a blank when plusIsSpace.
 std::string UrlDecode(std::string_view text, bool plusIsSpace);
 
-// zlib crc32 continuing from crc.
-uint32_t Crc32(uint32_t crc, std::string_view data);
+// Crc32 (zlib's, continuing from crc) is the client's own, from RestProtocol.h.
 
 // Eight hex digits, either case, to a number; false when malformed.
 bool ParseHex8(std::string_view text, uint32_t& value);

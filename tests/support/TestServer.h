@@ -36,6 +36,20 @@ class TestServer {
     Start(std::move(extraArgs));
   }
 
+  // A server on an existing database file, which stays when the server goes
+  // (benchmarks on a generated region).
+  struct ExistingDatabase {
+    std::string Path;
+  };
+  explicit TestServer(const ExistingDatabase& database, std::vector<std::string> extraArgs = {}) {
+    char pattern[] = "/tmp/register-server-test-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("TestServer: cannot create a temporary folder");
+    Dir_ = pattern;
+    DbPath_ = database.Path;
+    LogPath_ = Dir_ + "/server.log";
+    Start(std::move(extraArgs));
+  }
+
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 

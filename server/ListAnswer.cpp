@@ -1,0 +1,168 @@
+#include "ListAnswer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "JsonValues.h"
+#include "ServerText.h"
+
+namespace {
+
+constexpr size_t kNumberRoom = 32;
+const char kHex[] = "0123456789abcdef";
+
+// The JSON form of valid UTF-8 text, quotes included, written at p (room for
+// 6 bytes a byte plus 2). Returns the end, or nullptr when the text is not
+// valid UTF-8 (nothing usable is written then).
+char* WriteQuotedUtf8(char* p, const unsigned char* s, size_t n) {
+  *p++ = '"';
+  size_t i = 0;
+  while (i < n) {
+    // A run of plain ASCII goes in one copy.
+    size_t run = i;
+    while (run < n && s[run] >= 0x20 && s[run] < 0x80 && s[run] != '"' && s[run] != '\\') ++run;
+    if (run > i) {
+      std::memcpy(p, s + i, run - i);
+      p += run - i;
+      i = run;
+      if (i == n) break;
+    }
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      *p++ = '\\';
+      switch (c) {
+        case '"': *p++ = '"'; break;
+        case '\\': *p++ = '\\'; break;
+        case '\b': *p++ = 'b'; break;
+        case '\t': *p++ = 't'; break;
+        case '\n': *p++ = 'n'; break;
+        case '\f': *p++ = 'f'; break;
+        case '\r': *p++ = 'r'; break;
+        default:
+          *p++ = 'u';
+          *p++ = '0';
+          *p++ = '0';
+          *p++ = kHex[c >> 4];
+          *p++ = kHex[c & 15];
+      }
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    uint32_t code = 0;
+    if ((c & 0xE0) == 0xC0) {
+      length = 2;
+      code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      length = 3;
+      code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      length = 4;
+      code = c & 0x07;
+    } else {
+      return nullptr;
+    }
+    if (i + length > n) return nullptr;
+    for (size_t k = 1; k < length; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return nullptr;
+      code = (code << 6) | (s[i + k] & 0x3F);
+    }
+    if ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+        code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return nullptr;
+    std::memcpy(p, s + i, length);
+    p += length;
+    i += length;
+  }
+  *p++ = '"';
+  return p;
+}
+
+// One cell at p, which has room for the cell's share of RowJsonSizeLimit.
+char* WriteCell(char* p, sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return std::to_chars(p, p + kNumberRoom, sqlite3_column_int64(stmt, column)).ptr;
+    case SQLITE_FLOAT:
+      // Exactly printf's "%.15g".
+      return std::to_chars(p, p + kNumberRoom, sqlite3_column_double(stmt, column), std::chars_format::general, 15)
+          .ptr;
+    case SQLITE_TEXT: {
+      const auto* text = sqlite3_column_text(stmt, column);
+      const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+      if (char* end = WriteQuotedUtf8(p, text, size)) return end;
+      // Invalid bytes get the JSON library's replacement, as before.
+      std::string quoted;
+      AppendJsonQuoted(quoted, std::string_view(reinterpret_cast<const char*>(text), size));
+      std::memcpy(p, quoted.data(), quoted.size());
+      return p + quoted.size();
+    }
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+      const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+      const std::string encoded = "\"\xEF\xBF\xB0" + Base64Encode(std::string_view(data ? data : "", size)) + "\"";
+      std::memcpy(p, encoded.data(), encoded.size());
+      return p + encoded.size();
+    }
+    default: std::memcpy(p, "null", 4); return p + 4;
+  }
+}
+
+size_t CellSizeLimit(sqlite3_stmt* stmt, int column) {
+  // The type first: asking a number for its byte count would turn it into text.
+  const int type = sqlite3_column_type(stmt, column);
+  if (type != SQLITE_TEXT && type != SQLITE_BLOB) return kNumberRoom;
+  const auto bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+  return type == SQLITE_TEXT ? bytes * 6 + 3             // every byte a \u00XX at worst
+                             : (bytes + 2) / 3 * 4 + 6;  // the mark and base64
+}
+
+}  // namespace
+
+size_t RowJsonSizeLimit(sqlite3_stmt* stmt, int columns) {
+  size_t size = 0;
+  for (int c = 0; c < columns; ++c) size += CellSizeLimit(stmt, c);
+  return size;
+}
+
+void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column) {
+  const size_t start = out.size();
+  out.resize(start + CellSizeLimit(stmt, column));
+  char* end = WriteCell(out.data() + start, stmt, column);
+  out.resize(static_cast<size_t>(end - out.data()));
+}
+
+TListAnswer::TListAnswer(sqlite3_stmt* stmt) : Stmt_(stmt), Columns_(sqlite3_column_count(stmt)) {
+  std::string head = "{\"fieldCount\":" + std::to_string(Columns_) + ",\"values\":[";
+  for (int c = 0; c < Columns_; ++c) {
+    if (c) head += ',';
+    const char* name = sqlite3_column_name(stmt, c);
+    AppendJsonQuoted(head, name ? name : "");
+  }
+  Buffer_.resize(head.size() + 64 * 1024);
+  std::memcpy(Buffer_.data(), head.data(), head.size());
+  Length_ = head.size();
+}
+
+char* TListAnswer::Reserve(size_t n) {
+  if (Buffer_.size() - Length_ < n) Buffer_.resize(std::max(Buffer_.size() * 2, Length_ + n));
+  return Buffer_.data() + Length_;
+}
+
+void TListAnswer::AddRow(size_t rowBound) {
+  char* const start = Reserve(rowBound + static_cast<size_t>(Columns_));
+  char* p = start;
+  for (int c = 0; c < Columns_; ++c) {
+    *p++ = ',';
+    p = WriteCell(p, Stmt_, c);
+  }
+  Length_ += static_cast<size_t>(p - start);
+}
+
+std::string TListAnswer::Finish(int64_t rows) {
+  Buffer_.resize(Length_);
+  Buffer_ += "],\"rowCount\":" + std::to_string(rows) + "}\n";
+  Length_ = Buffer_.size();
+  return std::move(Buffer_);
+}
