@@ -104,7 +104,12 @@ TEST_F(ListAnswerTest, ManyRowsAndNoRows) {
   char q[64];
   for (int i = 1; i <= 100000; ++i) {
     std::snprintf(q, sizeof q, "%.15g", i / 4.0);
-    expected += "," + std::to_string(i) + ",\"строка " + std::to_string(i) + "\"," + q;
+    expected += ',';
+    expected += std::to_string(i);
+    expected += ",\"строка ";
+    expected += std::to_string(i);
+    expected += "\",";
+    expected += q;
   }
   expected += "],\"rowCount\":100000}\n";
   EXPECT_EQ(answer, expected);

@@ -176,7 +176,8 @@ class ServerPlans : public ::testing::TestWithParam<bool> {
         const auto distinct = table->second.Distinct.find(column);
         ASSERT_NE(distinct, table->second.Distinct.end()) << "no region size for " << index[0] << "." << column;
         combinations = std::min(table->second.Rows, combinations * distinct->second);
-        stat += " " + std::to_string(std::max(1LL, std::llround(table->second.Rows / combinations)));
+        stat += ' ';
+        stat += std::to_string(std::max(1LL, std::llround(table->second.Rows / combinations)));
       }
       Exec("INSERT INTO sqlite_stat1 VALUES('" + index[0] + "','" + index[1] + "','" + stat + "')");
     }
