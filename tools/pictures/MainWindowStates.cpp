@@ -6,11 +6,13 @@
 #include "MainModes.h"
 #include "PictureStates.h"
 #include "RecordList.h"
+#include "TDrawGrid.h"
+#include "TListPage.h"
 #include "TfrmMain.h"
 
 static const TPictureStateRegistration registered{
     {"10-list", [] {}},
-    {"11-list-last-row", [] { SelectListRow(1); }},
+    {"11-list-first-row", [] { frmMain->tsList->dgList->SetRow(1); }},
     {"20-search", [] { ToggleSearchPanel(QStringLiteral("А")); }},
     {"21-search-by-number", [] {
        ToggleSearchPanel(QStringLiteral("1"));

@@ -2,13 +2,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
 
 #include "Animations.h"
 #include "KeyFilters.h"
+#include "ListPainting.h"
 #include "MainModes.h"
 #include "MessageForm.h"
 #include "Program.h"
@@ -36,8 +36,6 @@ bool ListHScrolled = false;
 
 namespace {
 
-std::unique_ptr<ResultTable> BoundTable;
-
 std::string YearText() { return frmMain->tsSetting->cbbCurrentYear->currentText().toStdString(); }
 
 uint8_t MonthNumber() { return static_cast<uint8_t>(frmMain->tsSetting->cbbCurrentMonth->currentIndex() + 1); }
@@ -54,27 +52,35 @@ void ShowNotAnswering() {
 
 bool LoadRecordList() {
   TfrmMain& f = *frmMain;
-  const std::string sql =
-      std::string(RecordListSelect) + BuildWhereClause(PeriodCondition()) + OrderByClause;
+  TDrawGrid* grid = f.tsList->dgList;
+  const std::string sql = std::string(RecordListSelect) + BuildWhereClause(PeriodCondition()) + OrderByClause;
   std::unique_ptr<ResultTable> table = RestClient ? RestClient->ExecuteList(sql) : nullptr;
+  // The grid keeps its rows; the user learns why nothing changed.
   if (!table) {
     ShowNotAnswering();
     return false;
   }
   table->SetFieldType("RekvDate", ColumnType::DateTime, 7);
   table->SetFieldType("Nark", ColumnType::Boolean, 0);
-  const int remembered = std::max(SelectedListRow(), 1);
+  const int remembered = std::max(grid->Row(), 1);
 
-  BoundTable = std::move(table);
-  ListTable = BoundTable.get();
+  grid->SetTable(std::move(table));
+  ListTable = grid->Table();
+  grid->OnHintText = GetGridHeaderText;
+  grid->OnValueText = GetGridHeaderText;
+  grid->OnDrawCellBackground = DrawCellBackground;
+  grid->OnRowMeaning = ListRowMeaning;
+  grid->FieldTitleTruncatedNotShownAsHint = true;
+  for (int column : {lcMnfPrice, lcPrcPrice, lcQuantity, lcMarkup}) grid->SetAlign(column, Qt::AlignRight);
+  for (int column : {lcMnfPrice, lcPrcPrice, lcMarkup}) grid->SetCustomFormat(column, QStringLiteral("0.00"));
+  grid->Resize();
 
-  const int rows = ListTable->RowCount();
-  if (CurrentMode == 0)
-    SelectListRow(rows);
-  else
-    SelectListRow(remembered < rows ? remembered : rows);
+  const int last = grid->RowCount() - 1;
+  grid->SetRow(CurrentMode == 0 || remembered >= last ? last : remembered);
+  // The list page searches through its panel, not by the grid's own search.
+  grid->OnKeyPress = [](QChar key) { ClientListKeyPress(key.unicode()); };
 
-  f.lblCountInfo->setText(QStringLiteral("Кол-во записей: ") + QString::number(rows));
+  f.lblCountInfo->setText(QStringLiteral("Кол-во записей: ") + QString::number(ListTable->RowCount()));
   f.pcMain->setTabVisible(f.pcMain->indexOf(f.tsList), true);
   f.pcMain->setCurrentWidget(f.tsList);
   return true;
@@ -96,21 +102,7 @@ bool UpdateRecordButtons(const ResultTable* table, QAbstractButton* first, QAbst
   return rows;
 }
 
-void FreeRecordList() {
-  if (ListTable == BoundTable.get()) ListTable = nullptr;
-  BoundTable.reset();
-}
-
-int SelectedListRow() {
-  const QItemSelectionModel* selection = frmMain->tsList->dgList->selectionModel();
-  if (!selection || !selection->currentIndex().isValid()) return 0;
-  return selection->currentIndex().row() + 1;
-}
-
-void SelectListRow(int row) {
-  TDrawGrid* grid = frmMain->tsList->dgList;
-  if (row >= 1 && grid->model() && row <= grid->model()->rowCount()) grid->selectRow(row - 1);
-}
+void FreeRecordList() { ListTable = nullptr; }
 
 void SearchRecord(const QString& text) {
   const std::string trimmed = text.toStdString();
@@ -136,7 +128,7 @@ void SearchRecord(const QString& text) {
   if (!found || found->RowCount() == 0 || ListTable == nullptr) return;
   const std::optional<int32_t> id = TryStrToInt(found->GetString(1, 0));
   if (!id || *id == 0) return;
-  SelectListRow(ListTable->RowFromID(*id));
+  frmMain->tsList->dgList->SetRow(ListTable->RowFromID(*id));
 }
 
 int SearchPanelRestingTop() {

@@ -27,13 +27,8 @@ bool LoadRecordList();
 void InitRecordList();
 // Enables both buttons exactly when the table exists and has rows.
 bool UpdateRecordButtons(const ResultTable* table, QAbstractButton* first, QAbstractButton* second);
-// The grid's binding and its table are freed (the window is closing).
+// The grid's table goes with the window; ListTable no longer refers to it.
 void FreeRecordList();
-
-// The selected data row of dgList, from 1; 0 when none.
-int SelectedListRow();
-// Selects data row `row` (from 1) of dgList.
-void SelectListRow(int row);
 
 // The search: by record number when the text is a whole number, else by
 // trade name with an optional series after "+".

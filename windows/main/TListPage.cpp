@@ -48,7 +48,6 @@ TListPage::TListPage(QWidget* parent) : QWidget(parent) {
   dgList = new TDrawGrid(this);
   dgList->setObjectName(QStringLiteral("dgList"));
   dgList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  dgList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

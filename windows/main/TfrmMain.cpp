@@ -207,7 +207,7 @@ void TfrmMain::BindHandlers() {
   connect(pnlMenu->btnUpdate, &QAbstractButton::clicked, this, &TfrmMain::btnUpdateClick);
   connect(pnlMenu, &TSideMenu::MouseLeft, this, &TfrmMain::pnlMenuMouseLeave);
   connect(tsList->btnClear, &QAbstractButton::clicked, this, &TfrmMain::btnClearClick);
-  connect(tsList->dgList, &QAbstractItemView::doubleClicked, this, &TfrmMain::dgListDblClick);
+  connect(tsList->dgList, &TDrawGrid::DblClick, this, &TfrmMain::dgListDblClick);
   connect(tsList->dgList, &TDrawGrid::HorizontalScroll, this, [](int action) { TrackHorizontalScroll(action); });
 
   AttachKeyPressFilter(tsList->edtSearch, [](QLineEdit*, char16_t& key) { ClientSearchKeyPress(key); });
@@ -267,10 +267,6 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         fSeenKey = event;
         fSeenKeyCode = key->key();
         ClientKeyDown(key->key());
-      }
-      if (watched == tsList->dgList && !key->text().isEmpty() && key->text().at(0).isPrint()) {
-        ClientListKeyPress(key->text().at(0).unicode());
-        return true;
       }
       break;
     }

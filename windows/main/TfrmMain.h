@@ -78,8 +78,8 @@ class TfrmMain : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // Key preview: every key pressed in the window passes ClientKeyDown before
-  // the focused control gets it; the list grid and the search box report
-  // their keys; the page holder keeps the counter and the menu in place.
+  // the focused control gets it; the search box reports its keys and focus;
+  // the page holder keeps the counter and the menu in place.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
