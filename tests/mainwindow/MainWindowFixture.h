@@ -12,7 +12,21 @@
 #include "Application.h"
 #include "GuiFixture.h"
 #include "MainFrame.h"
+#include "MainModes.h"
 #include "Program.h"
+#include "RecordList.h"
+#include "SortOrder.h"
+#include "TAboutPage.h"
+#include "TDataPage.h"
+#include "TDrugPage.h"
+#include "TExportPage.h"
+#include "THelpPage.h"
+#include "TInfoPage.h"
+#include "TListPage.h"
+#include "TReportPage.h"
+#include "TRzComboBox.h"
+#include "TSettingPage.h"
+#include "TStatisticsPage.h"
 #include "TfrmMain.h"
 
 // One record of the fixture list: the drug's trade name, narcotic flag and
@@ -30,6 +44,10 @@ class MainWindowFixture : public SeededServerFixture {
   void SetUp() override {
     SeededServerFixture::SetUp();
     if (HasFatalFailure()) return;
+    // The window's module state starts as at program start.
+    CurrentMode = 0;
+    OrderByClause.clear();
+    ListHScrolled = false;
     Connect();
     ASSERT_TRUE(LoginUser(kUserLogin.toStdString(), kUserPassword.toStdString()));
   }

@@ -89,6 +89,8 @@ struct StoredPeriodCase {
   int YearIndex;
 };
 
+void PrintTo(const StoredPeriodCase& period, std::ostream* out) { *out << period.Name; }
+
 class StoredPeriodTest : public MainWindowFixture, public ::testing::WithParamInterface<StoredPeriodCase> {};
 
 TEST_P(StoredPeriodTest, StoredValuesOutsideTheListsLeaveTheBoxWithoutSelection) {

@@ -12,6 +12,7 @@ class TSQLTableToGrid;
 enum TListColumn {
   lcID = 0,
   lcTradeName = 1,
+  lcSeries = 4,
   lcMnfPrice = 5,
   lcPrcPrice = 6,
   lcQuantity = 7,

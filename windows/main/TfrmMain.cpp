@@ -112,6 +112,8 @@ void TfrmMain::BuildTitleBar() {
   pnlSaveHolder->setFixedWidth(190);
   btnSave = NewHeldButton(pnlSaveHolder, QStringLiteral("btnSave"), QStringLiteral("Сохранить"),
                           MainGlyph(QStringLiteral("save")), 27);
+  // The list look: no save offered.
+  btnSave->setEnabled(false);
   pnlSaveHolder->hide();
   bar->addWidget(pnlSaveHolder);
 

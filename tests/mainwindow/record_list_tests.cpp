@@ -1,0 +1,283 @@
+// The record list against the real server: the query of the organisation's
+// period, the colours of its rows, the header captions, the selection after
+// a reload, the counter and buttons, the search and a failed query.
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+
+#include "ListPainting.h"
+#include "MainModes.h"
+#include "MainWindowFixture.h"
+#include "RecordList.h"
+#include "ResultTable.h"
+#include "SortOrder.h"
+#include "TDrawGrid.h"
+#include "TListPage.h"
+#include "TPngSpeedButton.h"
+#include "TRzEdit.h"
+#include "TRzPanel.h"
+
+namespace {
+
+constexpr int kMonth = 3;
+constexpr int kYear = 2024;
+
+// The painted colour of a cell, read from a picture of the grid.
+QColor CellColor(TDrawGrid* grid, int column, int row) {
+  const QImage picture = grid->viewport()->grab().toImage();
+  const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
+  return picture.pixelColor(cell.left() + 1, cell.top() + 1);
+}
+
+}  // namespace
+
+class RecordListTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    if (HasFatalFailure()) return;
+    StorePeriod(kMonth, kYear);
+  }
+
+  TDrawGrid* Grid() const { return Main->tsList->dgList; }
+
+  // IDs of the grid's data rows, top to bottom.
+  std::vector<std::string> ShownIDs() const {
+    std::vector<std::string> ids;
+    for (int row = 1; row <= ListTable->RowCount(); ++row) ids.push_back(Grid()->CellText(0, row).toStdString());
+    return ids;
+  }
+};
+
+TEST_F(RecordListTest, ListsTheOrganisationsRecordsOfThePeriodInRecordOrder) {
+  const TID first = AddRecord({"АСПИРИН"}, kMonth, kYear);
+  AddRecord({"ДРУГОЙ МЕСЯЦ"}, kMonth + 1, kYear);
+  AddRecord({"ДРУГОЙ ГОД"}, kMonth, kYear - 1);
+  const TID second = AddRecord({"БЕТАЛОК"}, kMonth, kYear);
+  CreateMainWindow();
+
+  EXPECT_EQ(ShownIDs(), (std::vector<std::string>{std::to_string(first), std::to_string(second)}));
+  EXPECT_EQ(Main->lblCountInfo->text(), QStringLiteral("Кол-во записей: 2"));
+  EXPECT_TRUE(Find("btnEdit")->isEnabled());
+  EXPECT_TRUE(Find("btnDel")->isEnabled());
+  // The first load selects the last row.
+  EXPECT_EQ(Grid()->Row(), 2);
+  // Prices and the markup with two decimals, the quantity as it is.
+  EXPECT_EQ(Grid()->CellText(lcMnfPrice, 1), QStringLiteral("100,00"));
+  EXPECT_EQ(Grid()->CellText(lcMarkup, 1), QStringLiteral("10,00"));
+  EXPECT_EQ(Grid()->CellText(lcQuantity, 1), QStringLiteral("5"));
+}
+
+TEST_F(RecordListTest, HeaderCaptionsOfTheListAndThePickLists) {
+  AddRecord({"АСПИРИН"}, kMonth, kYear);
+  CreateMainWindow();
+  const QStringList expected = {QStringLiteral("№"), QStringLiteral("ТРН"), QStringLiteral("МНН"),
+                                QStringLiteral("Дозировка"), QStringLiteral("Серия"),
+                                QStringLiteral("Цена производственная без НДС"),
+                                QStringLiteral("Цена организации без НДС"), QStringLiteral("Кол-во упаковок"),
+                                QStringLiteral("Оптовая наценка"), QStringLiteral("Контракт от"),
+                                QStringLiteral("Наркотик")};
+  for (int column = 0; column < expected.size(); ++column)
+    EXPECT_EQ(Grid()->CellText(column, 0), expected[column]) << column;
+
+  // The pick-list's tables are told apart by their column count.
+  struct Case {
+    int Columns;
+    int Column;
+    const char* Caption;
+  };
+  for (const Case& c : {Case{3, 2, "Полное наименование"}, Case{4, 1, "ИНН"}, Case{10, 9, "Штрих код"},
+                        Case{10, 0, "№РЗН"}}) {
+    ResultTable lookup(std::vector<std::string>(static_cast<size_t>(c.Columns), "f"), {});
+    QString text;
+    EXPECT_TRUE(GetGridHeaderText(lookup, c.Column, 0, text));
+    EXPECT_EQ(text, QString::fromUtf8(c.Caption)) << c.Columns;
+  }
+  QString text = QStringLiteral("unchanged");
+  EXPECT_FALSE(GetGridHeaderText(*ListTable, 1, 1, text));
+  EXPECT_EQ(text, QStringLiteral("unchanged"));
+}
+
+TEST_F(RecordListTest, RowsAreColouredByWhatTheyMean) {
+  // Rows 1..6 in record order; row 6 ends selected.
+  AddRecord({"ПРЕВЫШЕНИЕ", false, 49.99, 59.74}, kMonth, kYear);      // markup 19.5 over 19
+  AddRecord({"НАРКОТИК", true, 100, 125}, kMonth, kYear);             // 25 within the narcotic 30
+  AddRecord({"СКИДКА", false, 100, 90}, kMonth, kYear);               // negative markup
+  AddRecord({"БЕЗ ЦЕНЫ", false, 0, 10}, kMonth, kYear);                // no markup to compute
+  AddRecord({"ОБЫЧНЫЙ", false, 100, 110}, kMonth, kYear);
+  AddRecord({"НАРКОТИК СВЕРХ", true, 100, 131}, kMonth, kYear);       // over the narcotic 30
+  CreateMainWindow();
+  ShowMainWindow();
+  ASSERT_EQ(ListTable->RowCount(), 6);
+
+  const QColor white = Grid()->palette().color(QPalette::Base);
+  const QColor red(200, 100, 100), green(170, 240, 170), blue(225, 235, 255), violet(250, 150, 250),
+      cream(255, 240, 205), even(240, 240, 240);
+  struct Case {
+    int Row;
+    int Column;
+    QColor Color;
+  };
+  const Case cases[] = {
+      {1, lcID, red},        {1, lcTradeName, red},   {1, lcMarkup, red},
+      {2, lcID, violet},     {2, lcTradeName, violet}, {2, lcMarkup, green},
+      {3, lcID, white},      {3, lcTradeName, cream}, {3, lcMarkup, blue},
+      {4, lcID, even},       {4, lcTradeName, cream}, {4, lcMarkup, green},
+      {5, lcSeries, white}, {5, lcTradeName, cream}, {5, lcMarkup, green},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CellColor(Grid(), c.Column, c.Row), c.Color) << "row " << c.Row << ", column " << c.Column;
+
+  // The selected row: over the limit in every cell.
+  ASSERT_EQ(Grid()->Row(), 6);
+  for (int column : {lcID, lcTradeName, lcMarkup}) EXPECT_EQ(CellColor(Grid(), column, 6), QColor(200, 50, 50));
+  // Selected rows of the other kinds.
+  const Case selected[] = {{2, lcTradeName, QColor(200, 100, 200)}, {2, lcMarkup, QColor(120, 190, 120)},
+                           {3, lcMarkup, QColor(175, 185, 205)},    {3, lcTradeName, QColor(255, 225, 155)},
+                           {5, lcID, QColor(192, 192, 192)}};
+  for (const Case& c : selected) {
+    Grid()->SetRow(c.Row);
+    EXPECT_EQ(CellColor(Grid(), c.Column, c.Row), c.Color) << "selected row " << c.Row << ", column " << c.Column;
+  }
+}
+
+TEST_F(RecordListTest, ReloadSelectsTheLastRowAfterAnAddAndKeepsTheRowOtherwise) {
+  for (const char* name : {"А", "Б", "В", "Г"}) AddRecord({name}, kMonth, kYear);
+  CreateMainWindow();
+  ASSERT_EQ(Grid()->Row(), 4);
+
+  // An edit (or any other action) keeps the row number.
+  CurrentMode = 1;
+  Grid()->SetRow(2);
+  AddRecord({"Д"}, kMonth, kYear);
+  ASSERT_TRUE(LoadRecordList());
+  EXPECT_EQ(Grid()->Row(), 2);
+
+  // After an add the new last row is chosen.
+  CurrentMode = 0;
+  AddRecord({"Е"}, kMonth, kYear);
+  ASSERT_TRUE(LoadRecordList());
+  EXPECT_EQ(Grid()->Row(), 6);
+
+  // A row beyond a shorter list becomes its last row.
+  CurrentMode = 2;
+  Grid()->SetRow(6);
+  Main->tsSetting->cbbCurrentMonth->setCurrentIndex(kMonth);  // the month with one record
+  ASSERT_TRUE(LoadRecordList());
+  EXPECT_EQ(Grid()->Row(), 1);
+}
+
+TEST_F(RecordListTest, EmptyListShowsOneEmptyRowZeroAndDisabledButtons) {
+  AddRecord({"ДРУГОЙ МЕСЯЦ"}, kMonth + 1, kYear);
+  CreateMainWindow();
+  ShowMainWindow();
+
+  EXPECT_EQ(ListTable->RowCount(), 0);
+  EXPECT_EQ(Grid()->RowCount(), 2);
+  EXPECT_EQ(Grid()->Row(), 1);
+  EXPECT_EQ(Main->lblCountInfo->text(), QStringLiteral("Кол-во записей: 0"));
+  EXPECT_FALSE(Find("btnEdit")->isEnabled());
+  EXPECT_FALSE(Find("btnDel")->isEnabled());
+  // Without rows the column names give the widths: the narcotic column shows.
+  EXPECT_GT(Grid()->horizontalHeader()->sectionSize(lcNarcotic), 0);
+
+  Main->tsSetting->cbbCurrentMonth->setCurrentIndex(kMonth);
+  ASSERT_TRUE(LoadRecordList());
+  EXPECT_EQ(Grid()->horizontalHeader()->sectionSize(lcNarcotic), 0);
+  EXPECT_EQ(Main->lblCountInfo->text(), QStringLiteral("Кол-во записей: 1"));
+}
+
+TEST_F(RecordListTest, FailedQueryKeepsTheRowsAndSaysTheServerDoesNotAnswer) {
+  AddRecord({"АСПИРИН"}, kMonth, kYear);
+  CreateMainWindow();
+  ASSERT_EQ(ListTable->RowCount(), 1);
+  Server.Stop();
+
+  EXPECT_FALSE(LoadRecordList());
+
+  ASSERT_EQ(Showings.size(), 1u);
+  EXPECT_EQ(Showings[0].Caption, QStringLiteral("Ошибка!"));
+  EXPECT_EQ(Showings[0].Text, QString::fromStdString(GetServerNotAnsweringText()));
+  EXPECT_EQ(ListTable->RowCount(), 1);
+  EXPECT_EQ(Grid()->CellText(lcTradeName, 1), QStringLiteral("АСПИРИН"));
+  EXPECT_EQ(Main->lblCountInfo->text(), QStringLiteral("Кол-во записей: 1"));
+}
+
+class RecordSearchTest : public RecordListTest {
+ protected:
+  void SetUp() override {
+    RecordListTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Rows 1..5 in record order.
+    IDs = {AddRecord({"ПАРАЦЕТАМОЛ", false, 100, 110, "П100"}, kMonth, kYear),
+           AddRecord({"АСПИРИН КАРДИО", false, 100, 110, "К77"}, kMonth, kYear),
+           AddRecord({"АСПИРИН", false, 100, 110, "X12Y"}, kMonth, kYear),
+           AddRecord({"БЕТАЛОК 5 МГ", false, 100, 110, "Б1"}, kMonth, kYear),
+           AddRecord({"ЦИТРАМОН", false, 100, 110, "Ц9"}, kMonth, kYear)};
+    OtherPeriodID = AddRecord({"АСПИРИН ДРУГОЙ"}, kMonth + 1, kYear);
+    CreateMainWindow();
+    ASSERT_EQ(ListTable->RowCount(), 5);
+    Grid()->SetRow(1);
+  }
+
+  std::vector<TID> IDs;
+  TID OtherPeriodID = 0;
+};
+
+TEST_F(RecordSearchTest, FindsByNumberByNamePrefixAndByNameWithSeries) {
+  struct Case {
+    QString Text;
+    int Row;  // the row selected afterwards; the search starts at row 1
+  };
+  const Case cases[] = {
+      {QString::number(IDs[3]), 4},
+      {QStringLiteral(" %1 ").arg(IDs[4]), 5},
+      // A number of another period is not searched there: the selection stays.
+      {QString::number(OtherPeriodID), 1},
+      // The alphabetically first trade name that begins with the text.
+      {QStringLiteral("АСП"), 3},
+      {QStringLiteral("АСПИРИН К"), 2},
+      {QStringLiteral("асп"), 3},
+      // The series after "+" is searched inside the record's series.
+      {QStringLiteral("АСП+12"), 3},
+      {QStringLiteral("АСП+77"), 2},
+      {QStringLiteral("АСП+99"), 1},
+      // Digits with letters are a trade name, not a failed number.
+      {QStringLiteral("БЕТАЛОК 5"), 4},
+      {QStringLiteral("5 МГ"), 1},
+      // Blank texts and a blank name find nothing.
+      {QStringLiteral("   "), 1},
+      {QStringLiteral(" +12"), 1},
+      {QStringLiteral("ЯЯЯ"), 1},
+  };
+  for (const Case& c : cases) {
+    Grid()->SetRow(1);
+    SearchRecord(c.Text);
+    EXPECT_EQ(Grid()->Row(), c.Row) << c.Text.toStdString();
+  }
+}
+
+TEST_F(RecordSearchTest, TypingInTheListOpensTheSearchBoxAndEscClosesIt) {
+  ShowMainWindow();
+  Grid()->setFocus();
+  TRzPanel* panel = Main->tsList->pnlSearch;
+  const int resting = SearchPanelRestingTop();
+  ASSERT_EQ(panel->y(), resting);
+
+  TypeText(Grid(), QStringLiteral("А"));
+  TRzEdit* search = Main->tsList->edtSearch;
+  EXPECT_TRUE(search->hasFocus());
+  EXPECT_EQ(search->text(), QStringLiteral("А"));
+  QTRY_COMPARE(panel->y(), resting - panel->height());
+
+  TypeText(search, QStringLiteral("СП"));
+  EXPECT_EQ(Grid()->Row(), 3);
+  TypeText(search, QStringLiteral("+77"));
+  EXPECT_EQ(Grid()->Row(), 2);
+
+  QTest::keyClick(search, Qt::Key_Escape);
+  EXPECT_TRUE(Grid()->hasFocus());
+  QTRY_COMPARE(panel->y(), resting);
+  EXPECT_EQ(Grid()->Row(), 2);
+}
