@@ -104,6 +104,8 @@ bool UpdateRecordButtons(const ResultTable* table, QAbstractButton* first, QAbst
 
 void FreeRecordList() { ListTable = nullptr; }
 
+int SelectedListRow() { return frmMain->tsList->dgList->Row(); }
+
 void SearchRecord(const QString& text) {
   const std::string trimmed = text.toStdString();
   if (IsBlank(trimmed)) return;

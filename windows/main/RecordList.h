@@ -30,6 +30,9 @@ bool UpdateRecordButtons(const ResultTable* table, QAbstractButton* first, QAbst
 // The grid's table goes with the window; ListTable no longer refers to it.
 void FreeRecordList();
 
+// The selected data row of dgList, from 1; 0 when no table is bound.
+int SelectedListRow();
+
 // The search: by record number when the text is a whole number, else by
 // trade name with an optional series after "+".
 void SearchRecord(const QString& text);
