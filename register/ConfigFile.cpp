@@ -67,12 +67,10 @@ std::string EscapeXml(std::string_view text) {
 }  // namespace
 
 void LoadConfig() {
+  // Only a regular file is handed to the parser: a folder of that name would
+  // be "read" as a file of absurd size.
   std::error_code ec;
-  if (!std::filesystem::exists(ConfigFileName, ec)) {
-    SetDefaultConnection();
-    return;
-  }
-  if (!ReadConfig()) SetDefaultConnection();
+  if (!std::filesystem::is_regular_file(ConfigFileName, ec) || !ReadConfig()) SetDefaultConnection();
 }
 
 bool SaveConfig() {

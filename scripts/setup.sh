@@ -1,5 +1,6 @@
 # Sourced by ./run and ./test: installs the Debian packages the build needs
-# when any is missing, then configures and builds into build/.
+# when any is missing, then configures and builds into build/ (or, for the
+# sanitizer run, into build-sanitize/).
 
 REQUIRED_PACKAGES=(
   g++ cmake ninja-build pkg-config
@@ -30,4 +31,27 @@ install_missing_packages() {
 build_project() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build build -j"$(nproc)"
+}
+
+# AddressSanitizer and UndefinedBehaviorSanitizer, stopping at the first report
+# of either. -O1 keeps the build quick and the stacks readable; -g1 gives the
+# reports their file and line.
+SANITIZE_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# The instrumentation makes GCC 12 see uninitialised members inside std::regex.
+SANITIZE_WARNINGS="-Wno-maybe-uninitialized"
+
+build_sanitized() {
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
+    -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1 $SANITIZE_FLAGS $SANITIZE_WARNINGS" \
+    -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="$SANITIZE_FLAGS" \
+    -DCMAKE_SHARED_LINKER_FLAGS_SANITIZE="$SANITIZE_FLAGS"
+  cmake --build build-sanitize -j"$(nproc)"
+}
+
+# Every process of the run, the server and maintenance children included,
+# aborts on its first report and prints it to its standard error, where the
+# test that started it looks for it.
+export_sanitizer_options() {
+  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 }

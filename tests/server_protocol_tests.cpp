@@ -231,6 +231,9 @@ TEST_F(ServerProtocol, ErrorBodiesHaveTheFrameworkLayout) {
 
 TEST_F(ServerProtocol, InvalidUtf8IsRefusedAndWritesNothing) {
   ASSERT_EQ(Client.Login(kAdmin, kAdminPassword), 200);
+  // The server is shared by the suite: other tests may have added reasons.
+  const std::string countBefore = Client.Signed("GET", "root", "SELECT COUNT(*) FROM Reason").Body;
+  ASSERT_NE(countBefore.find("\"rowCount\":1}"), std::string::npos) << countBefore;
   struct Case {
     const char* Name;
     std::string Method, Url, Body;
@@ -247,8 +250,7 @@ TEST_F(ServerProtocol, InvalidUtf8IsRefusedAndWritesNothing) {
     const RawAnswer a = Client.Request(c.Method, Client.Sign(c.Url), c.Body);
     EXPECT_EQ(a.Status, 400) << a.Body;
   }
-  EXPECT_EQ(Client.Signed("GET", "root", "SELECT COUNT(*) FROM Reason").Body,
-            "{\"fieldCount\":1,\"values\":[\"COUNT(*)\",0],\"rowCount\":1}\n");
+  EXPECT_EQ(Client.Signed("GET", "root", "SELECT COUNT(*) FROM Reason").Body, countBefore);
 }
 
 TEST_F(ServerProtocol, BodyOver64MiBIsRefused) {

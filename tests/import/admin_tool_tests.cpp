@@ -18,6 +18,7 @@
 #include "Options.h"
 #include "ImportFiles.h"
 #include "ScopedTempDir.h"
+#include "SanitizerReport.h"
 #include "Session.h"
 #include "TestServer.h"
 
@@ -61,7 +62,9 @@ class AdminToolTest : public ::testing::Test {
     const std::string dir = Dir.Path().string();
     const int status =
         std::system(("cd '" + dir + "' && ./register-admin " + command + " >out.txt 2>err.txt").c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Dir.Read("out.txt"), Dir.Read("err.txt")};
+    RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Dir.Read("out.txt"), Dir.Read("err.txt")};
+    FailOnSanitizerReport("register-admin " + command, result.Err);
+    return result;
   }
 
   int Count(const std::string& table, const std::string& where = "") {

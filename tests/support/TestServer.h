@@ -3,7 +3,8 @@
 // a fresh database in a temporary folder of its own. The program's path comes
 // from the environment variable REGISTER_SERVER (set by add_register_test).
 // Its standard error (one log line per request) goes to a file that LogText()
-// reads; the destructor stops the server and removes the folder.
+// reads; the destructor stops the server and removes the folder. A sanitizer
+// report in that log fails the running test when the server stops.
 //
 //   TestServer server;                     // throws std::runtime_error on failure
 //   curl ... "http://" + server.Host() + ":" + server.PortText() + "/root/Timestamp"
@@ -23,6 +24,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "SanitizerReport.h"
 
 class TestServer {
  public:
@@ -89,6 +92,7 @@ class TestServer {
     int status = 0;
     waitpid(Pid_, &status, 0);
     Pid_ = -1;
+    FailOnSanitizerReport("register-server", LogText());
     return status;
   }
 
