@@ -8,3 +8,13 @@ set(REPORTS_TEST_DEFINITIONS
 add_register_test(workbook_tests SOURCES reports/workbook_tests.cpp LIBS reports)
 target_compile_definitions(workbook_tests PRIVATE ${REPORTS_TEST_DEFINITIONS})
 add_dependencies(workbook_tests report-templates)
+
+add_library(export_fixture STATIC reports/ExportFixture.cpp)
+target_link_libraries(export_fixture PUBLIC reports GTest::gtest)
+target_include_directories(export_fixture PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support ${CMAKE_CURRENT_SOURCE_DIR}/reports)
+target_compile_definitions(export_fixture PUBLIC ${REPORTS_TEST_DEFINITIONS})
+add_dependencies(export_fixture report-templates register-server)
+
+foreach(_name upload lists comparison statistics)
+  add_register_test(export_${_name}_tests SOURCES reports/export_${_name}_tests.cpp LIBS export_fixture)
+endforeach()

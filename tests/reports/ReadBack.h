@@ -5,10 +5,18 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+// "A" and 5 as "A5".
+inline std::string Addr(const std::string& column, int row) {
+  std::string address = column;
+  address += std::to_string(row);
+  return address;
+}
 
 inline nlohmann::json ReadBackWithOpenpyxl(const std::string& path) {
   std::string command = std::string(DEBIAN_PYTHON) + " '" XLSX_DUMP "' '";
@@ -38,4 +46,22 @@ inline const nlohmann::json& ReadBackCell(const nlohmann::json& book, const std:
   const auto& cells = book.at("sheets").at(sheet).at("cells");
   const auto found = cells.find(address);
   return found == cells.end() ? kNull : *found;
+}
+
+// The sheet rows from firstRow down by the text of one column (the series
+// of a record, say): the exports keep the server's order, which the tests
+// do not assume.
+inline std::map<std::string, int> ReadBackRowsBy(const nlohmann::json& book, const std::string& column, int firstRow) {
+  std::map<std::string, int> rows;
+  for (int row = firstRow; row <= book.at("sheets").at(0).at("max_row").get<int>(); ++row) {
+    const auto& cell = ReadBackCell(book, Addr(column, row));
+    if (cell.is_object() && cell["value"].is_string()) rows[cell["value"].get<std::string>()] = row;
+  }
+  return rows;
+}
+
+// The value of a cell, null when the cell is empty or absent.
+inline nlohmann::json ReadBackValue(const nlohmann::json& book, const std::string& address) {
+  const auto& cell = ReadBackCell(book, address);
+  return cell.is_object() ? cell["value"] : nlohmann::json();
 }

@@ -1,0 +1,93 @@
+#include "ExportSupport.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "ExcelModule.h"
+#include "ExportError.h"
+#include "Formatting.h"
+#include "PriceRules.h"
+#include "Session.h"
+#include "TextConvert.h"
+#include "WorkingFolders.h"
+
+std::string TemplatePath(const std::string& name) { return DataPath + name + ".xlsx"; }
+
+std::string DatedExportPath(const std::string& name) { return ExportPath + name + " " + FormatNow(false) + ".xlsx"; }
+
+Worksheet* OpenTemplateSheet(std::unique_ptr<Workbook>& workbook, const std::string& templateName) {
+  if (!OpenExcelWorkbook(workbook, TemplatePath(templateName))) return nullptr;
+  return workbook->Sheet(1);
+}
+
+std::unique_ptr<ResultTable> QueryRows(const std::string& sql) {
+  if (!RestClient) return nullptr;
+  auto table = RestClient->ExecuteList(sql);
+  if (!table || table->RowCount() == 0) return nullptr;
+  return table;
+}
+
+std::string SaveExport(Workbook& workbook, const std::string& path) {
+  if (!workbook.SaveAs(path)) throw EExportError("Не удалось сохранить файл " + path + ": " + workbook.LastError());
+  return path;
+}
+
+std::string SaveExportText(Workbook& workbook, const std::string& path) {
+  if (!workbook.SaveAsText(path))
+    throw EExportError("Не удалось сохранить файл " + path + ": " + workbook.LastError());
+  return path;
+}
+
+int ExportColumns::operator[](std::string_view name) const {
+  const int index = Table_->FieldIndex(name);
+  if (index < 0) throw EExportError("В ответе сервера нет столбца " + std::string(name));
+  return index;
+}
+
+std::string CellText(const ResultTable& table, int row, int field) {
+  const std::string* cell = table.Cell(row, field);
+  return cell ? *cell : std::string();
+}
+
+double CellNumber(const ResultTable& table, int row, int field) {
+  const std::string* cell = table.Cell(row, field);
+  if (!cell || cell->empty()) return 0;
+  double value = 0;
+  const char* begin = cell->data();
+  const char* end = begin + cell->size();
+  const auto [stop, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || stop != end || !std::isfinite(value)) return 0;
+  return value;
+}
+
+int32_t CellInteger(const ResultTable& table, int row, int field) {
+  const std::string* cell = table.Cell(row, field);
+  if (!cell) return 0;
+  int32_t value = 0;
+  const char* begin = cell->data();
+  const char* end = begin + cell->size();
+  const auto [stop, ec] = std::from_chars(begin, end, value);
+  return ec == std::errc() && stop == end ? value : 0;
+}
+
+bool CellNarcotic(const ResultTable& table, int row, int field) {
+  return FormatNarcoticMark(table.Get(row, field)) == kMarkYes;
+}
+
+std::optional<double> MarkupOf(double wholesalePrice, double manufacturerPrice) {
+  if (manufacturerPrice == 0) return std::nullopt;
+  return CalcMarkupPercent(wholesalePrice, manufacturerPrice);
+}
+
+std::string MarkupText(double markup) { return FloatToStrF(markup, TFloatFormat::ffNumber, 4, 2) + "%"; }
+
+std::string ContractText(const ResultTable& table, int row, const ExportColumns& columns) {
+  return CellText(table, row, columns["RekvType"]) + " №" + CellText(table, row, columns["RekvNum"]) + " ОТ " +
+         FormatDateString(CellText(table, row, columns["RekvDate"]));
+}
+
+std::string TwoDigitMonth(unsigned month) {
+  std::string text = std::to_string(month);
+  while (text.size() < 2) text.insert(text.begin(), '0');
+  return text;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What every export shares: the template opened from the data folder, the
+// one query through the session's REST client, the values read from the
+// result table by column, the texts of markups, contracts and months, and
+// the saved file's name in the export folder.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ResultTable.h"
+#include "Workbook.h"
+
+// DataPath + name + ".xlsx".
+std::string TemplatePath(const std::string& name);
+// ExportPath + name + " " + today as dd.mm.yyyy + ".xlsx".
+std::string DatedExportPath(const std::string& name);
+
+// Opens the template (its message shown when it cannot be) and gives its
+// first sheet; nullptr when there is none to write into.
+Worksheet* OpenTemplateSheet(std::unique_ptr<Workbook>& workbook, const std::string& templateName);
+// The query through RestClient; nullptr without a client, on any failure,
+// and for a table without rows.
+std::unique_ptr<ResultTable> QueryRows(const std::string& sql);
+// Saves the workbook under path and gives the path; throws EExportError
+// when it could not be saved, so that no old file passes for the new one.
+std::string SaveExport(Workbook& workbook, const std::string& path);
+std::string SaveExportText(Workbook& workbook, const std::string& path);
+
+// The columns of a result table by name, looked up once per export.
+class ExportColumns {
+ public:
+  explicit ExportColumns(const ResultTable& table) : Table_(&table) {}
+  // The column's index; throws EExportError when the answer lacks it.
+  int operator[](std::string_view name) const;
+  const ResultTable& Table() const { return *Table_; }
+
+ private:
+  const ResultTable* Table_;
+};
+
+// The cell's text; "" for NULL.
+std::string CellText(const ResultTable& table, int row, int field);
+// The cell read as a number with "." as decimal point; NULL, a text that is
+// not wholly a number and a value out of range read as 0.
+double CellNumber(const ResultTable& table, int row, int field);
+// The cell as a 32-bit integer; NULL or anything else reads as 0.
+int32_t CellInteger(const ResultTable& table, int row, int field);
+// True when the register's narcotic flag reads true.
+bool CellNarcotic(const ResultTable& table, int row, int field);
+
+// (wholesale / manufacturer - 1) x 100; nullopt for a zero manufacturer's
+// price, which has no markup.
+std::optional<double> MarkupOf(double wholesalePrice, double manufacturerPrice);
+// The markup in the user's locale: four significant digits, two decimals,
+// then "%": 12,35%.
+std::string MarkupText(double markup);
+// RekvType + " №" + RekvNum + " ОТ " + the contract date as dd.mm.yyyy.
+std::string ContractText(const ResultTable& table, int row, const ExportColumns& columns);
+// The month as two digits: "03".
+std::string TwoDigitMonth(unsigned month);
+
+inline constexpr const char* kMarkYes = "Д";
+inline constexpr const char* kMarkNo = "Н";

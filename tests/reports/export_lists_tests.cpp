@@ -1,0 +1,158 @@
+// The organisation's month list and creation-range list, and the list of
+// every organisation, written against the real server and read back with
+// openpyxl.
+
+#include "ExportFixture.h"
+
+namespace {
+
+using DrugListTest = ExportFixture;
+using AllMOListTest = ExportFixture;
+
+TEST_F(DrugListTest, TheMonthListColumnByColumn) {
+  const std::string path = ExportDrugList(3, 2024);
+  ASSERT_EQ(path, ExportPath + "Список ЛС " + Today() + ".xlsx");
+  const auto book = ReadBackWithOpenpyxl(path);
+  EXPECT_EQ(ReadBackValue(book, "C1"), "Торговое наименование") << "the template's header stays";
+  const auto rows = ReadBackRowsBy(book, "H", 2);
+  ASSERT_EQ(rows.size(), 5u) << "the organisation's records of the month only";
+  std::set<int> numbers;
+  for (const auto& [series, row] : rows) numbers.insert(ReadBackValue(book, Addr("A", row)).get<int>());
+  EXPECT_EQ(numbers, (std::set<int>{1, 2, 3, 4, 5}));
+
+  const std::string r = std::to_string(rows.at("S1"));
+  const std::vector<std::pair<std::string, nlohmann::json>> s1 = {
+      {"B", "4600000000011"}, {"C", "АНАЛЬГИН"}, {"D", "МЕТАМИЗОЛ НАТРИЯ"}, {"E", "Н"}, {"F", "500 мг"},
+      {"G", 10},              {"I", 12},         {"J", 40},                 {"K", 50},    {"L", 55},
+      {"M", 660},             {"N", "25,00%"},   {"O", "Пульс"},            {"P", "Аукцион"},
+      {"Q", "Договор №15 ОТ 05.03.2024"}};
+  for (const auto& [column, value] : s1) EXPECT_EQ(ReadBackValue(book, column + r), value) << column;
+  EXPECT_EQ(ReadBackCell(book, "G" + r)["type"], "n");
+  EXPECT_EQ(ReadBackCell(book, "M" + r)["format"], "#,##0.00") << "data cells take their column's look";
+
+  const std::string morphine = std::to_string(rows.at("S2"));
+  EXPECT_EQ(ReadBackValue(book, "E" + morphine), "Д");
+  EXPECT_EQ(ReadBackValue(book, "Q" + morphine), "Контракт №7 ОТ ");
+  const std::string aspirin = std::to_string(rows.at("S\"3"));
+  EXPECT_EQ(ReadBackValue(book, "G" + aspirin), 0) << "a pack quantity with letters reads as 0";
+  EXPECT_EQ(ReadBackValue(book, "N" + aspirin), "0,00%");
+  const std::string priceless = std::to_string(rows.at("S4"));
+  EXPECT_TRUE(ReadBackValue(book, "N" + priceless).is_null()) << "no manufacturer's price, no markup";
+  EXPECT_EQ(ReadBackValue(book, "M" + priceless), 11);
+}
+
+TEST_F(DrugListTest, TheCreationRangeRunsFromMidnightToMidnight) {
+  const auto day = [](int d) {
+    TDateTime value = 0;
+    TryEncodeDateTime({2024, 3, d}, value);
+    return value;
+  };
+  const std::string path = ExportDrugListByCreation(day(1), day(10));
+  ASSERT_EQ(path, ExportPath + "Список ЛС " + Today() + ".xlsx");
+  const auto book = ReadBackWithOpenpyxl(path);
+  auto rows = ReadBackRowsBy(book, "G", 2);
+  // S2 was created at noon of the last day: outside the range.
+  EXPECT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(rows.count("S1") && rows.count("S\"3"));
+  const std::string r = std::to_string(rows.at("S1"));
+  const std::vector<std::pair<std::string, nlohmann::json>> s1 = {
+      {"B", "4600000000011"}, {"C", "АНАЛЬГИН"}, {"D", "МЕТАМИЗОЛ НАТРИЯ"}, {"E", "500 мг"}, {"F", 10},
+      {"H", 12},              {"K", 600},        {"L", 25},                 {"M", "Пульс"},  {"N", "Аукцион"},
+      {"O", "Договор №15 ОТ 05.03.2024"}};
+  for (const auto& [column, value] : s1) EXPECT_EQ(ReadBackValue(book, column + r), value) << column;
+  EXPECT_EQ(ReadBackCell(book, "I" + r)["type"], "s") << "the prices stay the server's texts";
+  EXPECT_EQ(ReadBackValue(book, "I" + r), RestClient->ExecuteList("select MnfPrice from Recs where Series = 'S1'")
+                                              ->GetString(1, 0));
+
+  // The same day at both ends: only what was created at its first moment.
+  ASSERT_FALSE(ExportDrugListByCreation(day(10), day(10)).empty());
+  rows = ReadBackRowsBy(ReadBackWithOpenpyxl(path), "G", 2);
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows.count("S\"3"));
+  EXPECT_EQ(ExportFileCount(), 1) << "the later list of the day replaces the earlier";
+
+  // A first date after the last: nothing, and the day's file stays as it was.
+  EXPECT_EQ(ExportDrugListByCreation(day(20), day(1)), "");
+  EXPECT_EQ(ReadBackRowsBy(ReadBackWithOpenpyxl(path), "G", 2).size(), 1u);
+}
+
+TEST_F(DrugListTest, NoRowsNoTemplateAndTheMonthListReplacingTheRangeList) {
+  EXPECT_EQ(ExportDrugList(6, 2024), "");
+  EXPECT_EQ(ExportFileCount(), 0);
+  ASSERT_FALSE(ExportDrugList(3, 2024).empty());
+  const auto day = [](int d) {
+    TDateTime value = 0;
+    TryEncodeDateTime({2024, 3, d}, value);
+    return value;
+  };
+  ASSERT_FALSE(ExportDrugListByCreation(day(1), day(31)).empty());
+  EXPECT_EQ(ExportFileCount(), 1);
+  DataPath = Export_->Path().string() + "/";
+  EXPECT_EQ(ExportDrugList(3, 2024), "");
+  ASSERT_EQ(Messages_.size(), 1u);
+  EXPECT_EQ(Messages_[0], "Ошибка при работе с excel файлом, возможно он открыть.\r\n" + DataPath + "Список ЛС.xlsx");
+}
+
+TEST_F(AllMOListTest, OnlyExceededListsOverLimitRecordsOfEveryOrganisation) {
+  const std::string full = ExportDrugListAllMO(3, 2024, false);
+  ASSERT_EQ(full, ExportPath + "Список ЛС МО 03 " + Today() + ".xlsx");
+  const auto all = ReadBackWithOpenpyxl(full);
+  const auto allRows = ReadBackRowsBy(all, "I", 2);
+  ASSERT_EQ(allRows.size(), 8u) << "every organisation's records of the month";
+
+  const std::string path = ExportDrugListAllMO(3, 2024, true);
+  ASSERT_EQ(path, full);
+  EXPECT_EQ(ExportFileCount(), 1);
+  const auto book = ReadBackWithOpenpyxl(path);
+  const auto rows = ReadBackRowsBy(book, "I", 2);
+  // S6: 19% is the limit itself; S2: a narcotic 25% within its 30%; S4: no
+  // manufacturer's price, not judged over.
+  std::vector<std::string> listed;
+  for (const auto& [series, row] : rows) listed.push_back(series);
+  EXPECT_EQ(listed, (std::vector<std::string>{"S1", "S5", "S7"}));
+  std::set<int> sheetRows;
+  for (const auto& [series, row] : rows) {
+    sheetRows.insert(row);
+    const std::string r = std::to_string(row);
+    EXPECT_EQ(ReadBackValue(book, "A" + r), ReadBackValue(all, Addr("A", allRows.at(series))))
+        << "column 1 keeps the record's place in the full answer";
+    EXPECT_EQ(ReadBackValue(book, "O" + r), "Д");
+    EXPECT_EQ(ReadBackCell(book, "A" + r)["fill"], series == "S7" ? nlohmann::json("FF00FF") : nlohmann::json())
+        << series << ": narcotic rows magenta, no row red";
+  }
+  EXPECT_EQ(sheetRows, (std::set<int>{2, 3, 4})) << "no gaps";
+  const std::string s7 = std::to_string(rows.at("S7"));
+  const std::vector<std::pair<std::string, nlohmann::json>> expected = {
+      {"B", "Центральная районная больница"}, {"F", "Д"},  {"H", 5},        {"J", 2},       {"K", 100},
+      {"L", 135},                             {"M", 270}, {"N", "35,00%"}, {"P", "Протек"}, {"Q", "Прямая закупка"},
+      {"R", "Договор №2 ОТ 01.03.2024"}};
+  for (const auto& [column, value] : expected) EXPECT_EQ(ReadBackValue(book, column + s7), value) << column;
+  EXPECT_EQ(ReadBackCell(book, "R" + s7)["fill"], "FF00FF") << "the whole row of 18 columns";
+}
+
+TEST_F(AllMOListTest, TheFullListColoursOverLimitRedAndNarcoticMagenta) {
+  const auto book = ReadBackWithOpenpyxl(ExportDrugListAllMO(3, 2024, false));
+  const auto rows = ReadBackRowsBy(book, "I", 2);
+  const std::map<std::string, nlohmann::json> fills = {
+      {"S1", "FF0000"}, {"S2", "FF00FF"}, {"S\"3", nullptr}, {"S4", nullptr},
+      {"S5", "FF0000"}, {"S6", nullptr},  {"S7", "FF0000"},  {"S8", nullptr}};
+  for (const auto& [series, fill] : fills) {
+    const std::string r = std::to_string(rows.at(series));
+    EXPECT_EQ(ReadBackCell(book, "A" + r)["fill"], fill) << series;
+    EXPECT_EQ(ReadBackCell(book, "R" + r)["fill"], fill) << series;
+  }
+  EXPECT_EQ(ReadBackValue(book, Addr("N", rows.at("S6"))), "19,00%");
+  EXPECT_EQ(ReadBackValue(book, Addr("O", rows.at("S6"))), "Н") << "a markup at its limit is not over it";
+  EXPECT_TRUE(ReadBackValue(book, Addr("N", rows.at("S4"))).is_null());
+  EXPECT_EQ(ReadBackValue(book, Addr("O", rows.at("S4"))), "Н");
+}
+
+TEST_F(AllMOListTest, NoRecordsGiveNoFileAndNoneOverTheLimitAHeaderOnlyFile) {
+  EXPECT_EQ(ExportDrugListAllMO(6, 2024, true), "");
+  EXPECT_EQ(ExportFileCount(), 0);
+  const std::string path = ExportDrugListAllMO(11, 2024, true);
+  ASSERT_EQ(path, ExportPath + "Список ЛС МО 11 " + Today() + ".xlsx");
+  EXPECT_EQ(ReadBackWithOpenpyxl(path)["sheets"][0]["max_row"], 1);
+}
+
+}  // namespace
