@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
@@ -63,7 +64,25 @@ int BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value, bool keep = 
   return sqlite3_bind_blob64(stmt, index, b.data(), b.size(), lifetime);
 }
 
-// Binds the ?N parameters of an extracted inline-parameter text by number.
+}  // namespace
+
+RequestError SqliteFailure(sqlite3* db, int rc) {
+  const std::string message = sqlite3_errmsg(db);
+  switch (rc & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL: return RequestError(500, message);
+    default: return RequestError(400, message);
+  }
+}
+
 void BindNumberedParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<SqlValue>& values) {
   const int count = sqlite3_bind_parameter_count(stmt);
   for (int i = 1; i <= count; ++i) {
@@ -71,18 +90,18 @@ void BindNumberedParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<S
     if (!name || name[0] != '?') continue;
     const long n = std::strtol(name + 1, nullptr, 10);
     if (n < 1 || static_cast<size_t>(n) > values.size()) continue;
-    if (BindValue(stmt, i, values[static_cast<size_t>(n - 1)]) != SQLITE_OK) throw RequestError(400, sqlite3_errmsg(db));
+    if (BindValue(stmt, i, values[static_cast<size_t>(n - 1)]) != SQLITE_OK) throw SqliteFailure(db, SQLITE_ERROR);
   }
 }
 
-}  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : Db_(db) {
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &Stmt_, nullptr) != SQLITE_OK) {
-    const std::string message = sqlite3_errmsg(db);
+  const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &Stmt_, nullptr);
+  if (rc != SQLITE_OK) {
+    const RequestError failure = SqliteFailure(db, rc);
     sqlite3_finalize(Stmt_);
     Stmt_ = nullptr;
-    throw RequestError(400, message);
+    throw failure;
   }
   if (!Stmt_) throw RequestError(400, "empty statement");
 }
@@ -90,7 +109,7 @@ Statement::Statement(sqlite3* db, std::string_view sql) : Db_(db) {
 Statement::~Statement() { sqlite3_finalize(Stmt_); }
 
 void Statement::Bind(int index, const SqlValue& value, bool keep) {
-  if (BindValue(Stmt_, index, value, keep) != SQLITE_OK) throw RequestError(400, sqlite3_errmsg(Db_));
+  if (const int rc = BindValue(Stmt_, index, value, keep); rc != SQLITE_OK) throw SqliteFailure(Db_, rc);
 }
 
 void Statement::BindNumbered(const std::vector<SqlValue>& values) { BindNumberedParameters(Db_, Stmt_, values); }
@@ -99,9 +118,9 @@ bool Statement::Step() {
   const int rc = sqlite3_step(Stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  const std::string message = sqlite3_errmsg(Db_);
+  const RequestError failure = SqliteFailure(Db_, rc);
   sqlite3_reset(Stmt_);
-  throw RequestError(400, message);
+  throw failure;
 }
 
 void Statement::Reset() {
@@ -109,7 +128,7 @@ void Statement::Reset() {
   sqlite3_clear_bindings(Stmt_);
 }
 
-TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& model) : Model_(model) {
+TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& model) : Model_(model), Path_(path) {
   if (sqlite3_open_v2(path.c_str(), &Db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string message = Db_ ? sqlite3_errmsg(Db_) : "out of memory";
@@ -118,6 +137,9 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
   }
   sqlite3_busy_timeout(Db_, 5000);
   sqlite3_extended_result_codes(Db_, 0);
+  // The two-argument fts3_tokenizer() plants a function pointer: a crash at will.
+  sqlite3_db_config(Db_, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  sqlite3_db_config(Db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_set_authorizer(Db_, &TRegisterDatabase::Authorize, this);
   // No value can arrive bigger than a request body; none may be made bigger
   // by a query either (zeroblob, replace, printf ...), which would swell the
@@ -129,9 +151,14 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
     Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA cache_size=-65536");
     Exec("PRAGMA foreign_keys=OFF");
-    CreateSchema();
-    Seed();
-    UpdateStatistics();
+    if (sqlite3_db_readonly(Db_, "main") == 1) {
+      // Reads can still be served; every write will answer 500.
+      std::fprintf(stderr, "register-server: warning: %s cannot be written; every write will fail\n", path.c_str());
+    } else {
+      CreateSchema();
+      Seed();
+      UpdateStatistics();
+    }
   } catch (const RequestError& e) {
     sqlite3_close(Db_);
     throw std::runtime_error("cannot prepare " + path + ": " + e.what());
@@ -140,7 +167,7 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
 
 TRegisterDatabase::~TRegisterDatabase() {
   Cache_.clear();
-  ListCache_.clear();
+  Readers_.clear();
   // The statistics follow what this run changed; a failure here costs only
   // planning quality, never data. A stop request must not cut it short.
   sqlite3_progress_handler(Db_, 0, nullptr, nullptr);
@@ -174,10 +201,10 @@ void TRegisterDatabase::UpdateStatistics() {
 
 void TRegisterDatabase::Exec(const std::string& sql) {
   char* error = nullptr;
-  if (sqlite3_exec(Db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error ? error : sqlite3_errmsg(Db_);
+  if (const int rc = sqlite3_exec(Db_, sql.c_str(), nullptr, nullptr, &error); rc != SQLITE_OK) {
+    const RequestError failure = SqliteFailure(Db_, rc);
     sqlite3_free(error);
-    throw RequestError(400, message);
+    throw failure;
   }
 }
 
@@ -284,140 +311,59 @@ void TRegisterDatabase::Rollback() {
 
 int TRegisterDatabase::Authorize(void* self, int action, const char* a, const char* b, const char*, const char*) {
   auto* db = static_cast<TRegisterDatabase*>(self);
-  if (db->InStatements_) {
-    // Administrative statements run as one transaction of the server's own.
-    if (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT || action == SQLITE_ATTACH ||
-        action == SQLITE_DETACH) {
-      db->Refused_ = "transaction control and ATTACH are not allowed in a statement";
-      return SQLITE_DENY;
-    }
-    return SQLITE_OK;
-  }
-  const TAccess* access = db->Restricted_;
-  if (!access) return SQLITE_OK;
+  if (!db->InStatements_) return SQLITE_OK;
+  // Administrative statements run as one transaction of the server's own, on
+  // the one connection every write shares: a PRAGMA (query_only, say) would
+  // change it for everyone, an ATTACH reach beyond the database.
   switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_PRAGMA:
+      db->Refused_ = "PRAGMA, ATTACH and transaction control are not allowed in a statement";
+      return SQLITE_DENY;
     case SQLITE_READ:
-      // Password hashes and the blob never leave the server: they read as NULL.
-      if (a && access->CanRead(db->Model_.Find(a))) {
-        const bool hidden = b && SameTextAscii(a, "User") &&
-                            (SameTextAscii(b, "PasswordHashHexa") || SameTextAscii(b, "Data"));
-        return hidden ? SQLITE_IGNORE : SQLITE_OK;
+      if (a && b && SameTextAscii(a, "User") && SameTextAscii(b, "PasswordHashHexa")) {
+        db->Refused_ = "password hashes are not read by statements";
+        return SQLITE_DENY;
       }
-      db->Refused_ = std::string("no right to read ") + (a ? a : "");
-      return SQLITE_DENY;
-    default:
-      db->Refused_ = "a list query may only read";
-      return SQLITE_DENY;
+      return SQLITE_OK;
+    default: return SQLITE_OK;
   }
 }
 
-int TRegisterDatabase::Progress(void* self) {
-  auto* db = static_cast<TRegisterDatabase*>(self);
-  if (db->StopRequested_) return 1;
-  return db->Deadline_ && std::chrono::steady_clock::now() > *db->Deadline_ ? 1 : 0;
-}
+int TRegisterDatabase::Progress(void* self) { return static_cast<TRegisterDatabase*>(self)->StopRequested_ ? 1 : 0; }
 
-std::string TRegisterDatabase::ListCacheKey(const std::string& sql, const TAccess& access) {
-  std::string key(1, static_cast<char>('0' + static_cast<int>(access.Level)));
-  key += sql;
-  return key;
-}
-
-sqlite3_stmt* TRegisterDatabase::ListStatement(const std::string& key, const std::string& sql) {
-  if (const auto found = ListCache_.find(key); found != ListCache_.end()) return found->second.get();
-
-  sqlite3_stmt* raw = nullptr;
-  const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(Db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
-  StatementHandle stmt(raw, &sqlite3_finalize);
-  if (rc != SQLITE_OK) {
-    if (!Refused_.empty()) throw RequestError(405, Refused_);
-    throw RequestError(400, sqlite3_errmsg(Db_));
+std::chrono::milliseconds TRegisterDatabase::ListTimeLimit(const TAccess& access) const {
+  using std::chrono::milliseconds;
+  switch (access.Level) {
+    case TAccess::Kind::Admin: return ListTimeLimit_;
+    case TAccess::Kind::Organisation: return std::min(ListTimeLimit_, milliseconds(10000));
+    case TAccess::Kind::Anonymous: break;
   }
-  if (!stmt) throw RequestError(400, "empty statement");
-  // Whatever follows the first statement may only be blanks, ";" or comments.
-  const char* end = sql.c_str() + sql.size();
-  while (tail && tail < end) {
-    sqlite3_stmt* next = nullptr;
-    const char* nextTail = nullptr;
-    const int nrc = sqlite3_prepare_v2(Db_, tail, static_cast<int>(end - tail), &next, &nextTail);
-    sqlite3_finalize(next);
-    if (nrc != SQLITE_OK || next) throw RequestError(400, "a list query holds one statement only");
-    if (nextTail == tail) break;
-    tail = nextTail;
-  }
-  if (!sqlite3_stmt_readonly(stmt.get())) throw RequestError(405, "a list query may only read");
-
-  // Texts that differ only in their inlined values share one entry; a client
-  // that splices values into the text instead just fills the cache, which is
-  // then started afresh.
-  if (ListCache_.size() >= 256) ListCache_.clear();
-  return ListCache_.emplace(key, std::move(stmt)).first->second.get();
+  return std::min(ListTimeLimit_, milliseconds(2000));
 }
 
-std::string TRegisterDatabase::RunListQuery(std::string_view sqlText, const TAccess& access) {
-  const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
-  // Set for the prepare and for the step too: SQLite prepares a statement
-  // again, authorizer included, when the schema changed since the last run.
-  Restricted_ = &access;
-  Refused_.clear();
-  struct Unrestrict {
-    const TAccess*& Target;
-    ~Unrestrict() { Target = nullptr; }
-  } unrestrict{Restricted_};
-
-  // A runaway query (an endless recursive WITH, say) would hold the
-  // database for every other request: it gets a time limit.
-  Deadline_ = std::chrono::steady_clock::now() + ListTimeLimit_;
-  struct NoDeadline {
-    std::optional<std::chrono::steady_clock::time_point>& Target;
-    ~NoDeadline() { Target.reset(); }
-  } noDeadline{Deadline_};
-
-  const std::string key = ListCacheKey(parsed.Sql, access);
-  sqlite3_stmt* stmt = ListStatement(key, parsed.Sql);
-  // A statement left unreset would keep its read snapshot of the database.
-  struct Release {
-    sqlite3_stmt* Stmt;
-    ~Release() {
-      if (!Stmt) return;
-      sqlite3_reset(Stmt);
-      sqlite3_clear_bindings(Stmt);
+std::string TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access) {
+  std::unique_ptr<TListReader> reader;
+  {
+    std::lock_guard<std::mutex> lock(ReadersMutex_);
+    if (!Readers_.empty()) {
+      reader = std::move(Readers_.back());
+      Readers_.pop_back();
     }
-  } release{stmt};
-
-  try {
-    BindNumberedParameters(Db_, stmt, parsed.Parameters);
-
-    const int columns = sqlite3_column_count(stmt);
-    TListAnswer answer(stmt);
-    int64_t rows = 0;
-    for (;;) {
-      const int src = sqlite3_step(stmt);
-      if (src == SQLITE_DONE) break;
-      if (src != SQLITE_ROW) {
-        if (!Refused_.empty()) throw RequestError(405, Refused_);
-        if (src == SQLITE_INTERRUPT && !StopRequested_)
-          throw RequestError(400, "the query ran longer than " + std::to_string(ListTimeLimit_.count()) + " ms");
-        throw RequestError(400, sqlite3_errmsg(Db_));
-      }
-      ++rows;
-      // Checked before the row is written, so the answer never grows past it.
-      const size_t bound = RowJsonSizeLimit(stmt, columns);
-      if (answer.Size() + bound > MaxListAnswer_)
-        throw RequestError(400, "the answer would exceed " + std::to_string(MaxListAnswer_) + " bytes");
-      answer.AddRow(bound);
-    }
-    return answer.Finish(rows);
-  } catch (...) {
-    // A statement that failed (a table dropped since, say) is prepared afresh next time.
-    release.Stmt = nullptr;
-    ListCache_.erase(key);
-    throw;
   }
+  if (!reader) reader = std::make_unique<TListReader>(Path_, Model_, StopRequested_);
+  struct GiveBack {
+    TRegisterDatabase& Db;
+    std::unique_ptr<TListReader>& Reader;
+    ~GiveBack() {
+      std::lock_guard<std::mutex> lock(Db.ReadersMutex_);
+      Db.Readers_.push_back(std::move(Reader));
+    }
+  } giveBack{*this, reader};
+  return reader->Run(sql, access, ListTimeLimit(access), MaxListAnswer_);
 }
 
 void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
@@ -436,8 +382,10 @@ void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
     while (pos < end) {
       sqlite3_stmt* raw = nullptr;
       const char* tail = nullptr;
-      if (sqlite3_prepare_v2(Db_, pos, static_cast<int>(end - pos), &raw, &tail) != SQLITE_OK)
-        throw RequestError(400, Refused_.empty() ? std::string(sqlite3_errmsg(Db_)) : Refused_);
+      if (const int rc = sqlite3_prepare_v2(Db_, pos, static_cast<int>(end - pos), &raw, &tail); rc != SQLITE_OK) {
+        if (!Refused_.empty()) throw RequestError(403, Refused_);
+        throw SqliteFailure(Db_, rc);
+      }
       std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, &sqlite3_finalize);
       if (!tail || tail == pos) break;
       pos = tail;
@@ -446,7 +394,10 @@ void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
       int rc;
       while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
       }
-      if (rc != SQLITE_DONE) throw RequestError(400, sqlite3_errmsg(Db_));
+      if (rc != SQLITE_DONE) {
+        if (!Refused_.empty()) throw RequestError(403, Refused_);
+        throw SqliteFailure(Db_, rc);
+      }
     }
   } catch (...) {
     Rollback();

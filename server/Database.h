@@ -3,8 +3,9 @@
 // descriptors, the seed rows of a fresh database, prepared statements, the
 // list-query runner with its authorizer, and raw statements.
 //
-// One connection serves every request; callers hold Lock() for the whole of
-// a request so that a request sees and leaves the database consistent.
+// One connection writes; callers hold Lock() for the whole of a write so
+// that a request sees and leaves the database consistent. List queries read
+// on connections of their own.
 
 #include <sqlite3.h>
 
@@ -17,13 +18,25 @@
 #include <unordered_map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AccessRights.h"
 #include "InlineParameters.h"
+#include "ListReader.h"
 #include "ListAnswer.h"
 #include "Model.h"
+#include "ServerText.h"
 
-// A prepared statement; a failure to prepare or to step throws RequestError(400).
+// SQLite's failure rc as a request error: 500 when storage failed (disk full,
+// a read-only or damaged file, out of memory), 400 otherwise.
+RequestError SqliteFailure(sqlite3* db, int rc);
+
+// Binds the ?N parameters of an extracted inline-parameter text by number;
+// throws RequestError(400).
+void BindNumberedParameters(sqlite3* db, sqlite3_stmt* stmt, const std::vector<SqlValue>& values);
+
+// A prepared statement; a failure to prepare or to step throws RequestError
+// as SqliteFailure says.
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
@@ -62,23 +75,26 @@ class TRegisterDatabase {
   // SQL only, never client text). Reset before it is handed out.
   Statement& Cached(const std::string& sql);
 
-  // Runs one read-only statement under the access rules and returns the list
-  // {"fieldCount":N,"values":[...],"rowCount":M}\n. Throws RequestError:
-  // 405 when a table or action is refused, 400 for bad SQL, a second
-  // statement, an answer or a running time over the limits below. The statement stays prepared for the next query of the
-  // same text.
+  // Runs one read-only statement under the access rules on a reading
+  // connection of its own (see TListReader) and returns the list. Needs no
+  // Lock(): the last committed state is read while writes go on.
   std::string RunListQuery(std::string_view sql, const TAccess& access);
-  // The limits of a list query: 256 MiB of answer, 30 s.
+  // The limits of a list query: 256 MiB of answer, and 30 s for the
+  // administrative account, 10 s for an organisation user, 2 s without a
+  // session; a lower maxTime lowers them all.
   void SetListLimits(size_t maxAnswerBytes, std::chrono::milliseconds maxTime) {
     MaxListAnswer_ = maxAnswerBytes;
     ListTimeLimit_ = maxTime;
   }
+  std::chrono::milliseconds ListTimeLimit(const TAccess& access) const;
 
   // Makes a running query or statement give up; safe from any thread.
   void RequestStop() { StopRequested_ = true; }
 
   // Runs every statement of sql in one transaction (administrative statements).
-  // Throws RequestError(400) on failure, having rolled everything back.
+  // Throws RequestError on failure, having rolled everything back: 403 for
+  // what statements may not do (PRAGMA, ATTACH, transaction control, reading
+  // password hashes), 500 when storage fails, 400 otherwise.
   void ExecuteStatements(std::string_view sql);
 
   void Begin();
@@ -89,17 +105,10 @@ class TRegisterDatabase {
   void Exec(const std::string& sql);
 
  private:
-  using StatementHandle = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
   void CreateSchema();
   void Seed();
   // Gathers the planner's statistics where indexes have none.
   void UpdateStatistics();
-  static std::string ListCacheKey(const std::string& sql, const TAccess& access);
-  // The checked, prepared list statement of the key's text, prepared under the
-  // rights in Restricted_; throws RequestError like RunListQuery. The cache
-  // owns the statement.
-  sqlite3_stmt* ListStatement(const std::string& key, const std::string& sql);
   static int Authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
   // SQLite's progress callback: non-zero interrupts the running statement.
   static int Progress(void* self);
@@ -108,17 +117,13 @@ class TRegisterDatabase {
   sqlite3* Db_ = nullptr;
   std::mutex Mutex_;
   std::map<std::string, std::unique_ptr<Statement>> Cache_;
-  // List statements by access level and parameterised text. The authorizer
-  // judges a statement when it is prepared, so a statement prepared under one
-  // level must never run for another: the level is part of the key.
-  std::unordered_map<std::string, StatementHandle> ListCache_;
-  // The rights a client statement is prepared under; nullptr for the server's own SQL.
-  const TAccess* Restricted_ = nullptr;
+  std::string Path_;
+  // Idle reading connections; one is opened whenever all are busy.
+  std::mutex ReadersMutex_;
+  std::vector<std::unique_ptr<TListReader>> Readers_;
   bool InStatements_ = false;  // administrative statements: no transaction control
   std::string Refused_;
   std::atomic<bool> StopRequested_{false};
   size_t MaxListAnswer_ = 256u * 1024 * 1024;
   std::chrono::milliseconds ListTimeLimit_{30000};
-  // The end of the running list query's time; none outside list queries.
-  std::optional<std::chrono::steady_clock::time_point> Deadline_;
 };

@@ -33,7 +33,7 @@ const char* Reason(int status) {
 }  // namespace
 
 HttpConnection::HttpConnection(net::ip::tcp::socket&& socket, const HttpService& service)
-    : Stream_(std::move(socket)), Service_(service) {}
+    : Stream_(std::move(socket)), Service_(service), Delay_(Stream_.get_executor()) {}
 
 void HttpConnection::Start() {
   boost::system::error_code ignored;
@@ -140,7 +140,14 @@ void HttpConnection::Dispatch() {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     self->Service_.Log(method, target, reply.Status, ms);
     net::post(self->Stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
-      self->Write(std::move(reply), keepAlive, true);
+      if (reply.Delay.count() <= 0) {
+        self->Write(std::move(reply), keepAlive, true);
+        return;
+      }
+      self->Delay_.expires_after(reply.Delay);
+      self->Delay_.async_wait([self, reply = std::move(reply), keepAlive](beast::error_code ec) mutable {
+        if (!ec) self->Write(std::move(reply), keepAlive, true);
+      });
     });
   });
 }

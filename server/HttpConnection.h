@@ -5,6 +5,7 @@
 // the headers the framework's clients know. Requests of one connection are
 // served one after the other, kept alive between them.
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -81,4 +82,5 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   const HttpService& Service_;
   Clock::time_point RequestStart_;
   std::shared_ptr<void> Answer_;  // the response being written
+  boost::asio::steady_timer Delay_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -84,10 +85,16 @@ char* WriteQuotedUtf8(char* p, const unsigned char* s, size_t n) {
 char* WriteCell(char* p, sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER: return std::to_chars(p, p + kNumberRoom, sqlite3_column_int64(stmt, column)).ptr;
-    case SQLITE_FLOAT:
+    case SQLITE_FLOAT: {
+      // JSON has no infinity or NaN (SELECT 1e999 makes one).
+      const double value = sqlite3_column_double(stmt, column);
+      if (!std::isfinite(value)) {
+        std::memcpy(p, "null", 4);
+        return p + 4;
+      }
       // Exactly printf's "%.15g".
-      return std::to_chars(p, p + kNumberRoom, sqlite3_column_double(stmt, column), std::chars_format::general, 15)
-          .ptr;
+      return std::to_chars(p, p + kNumberRoom, value, std::chars_format::general, 15).ptr;
+    }
     case SQLITE_TEXT: {
       const auto* text = sqlite3_column_text(stmt, column);
       const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr size_t kMaxTextBytes = 1024 * 1024;
+
 std::string Quoted(std::string_view name) {
   std::string out(1, '"');
   out.append(name).push_back('"');
@@ -39,6 +41,11 @@ SqlValue ValueFromJson(const ColumnDescriptor& column, const nlohmann::json& v) 
         return blob;
       }
       if (column.Type == ColumnType::Boolean) return int64_t{JsonToBool(v) ? 1 : 0};
+      // No column of the register holds more than a line or two; a huge text
+      // would only swell every list that shows it.
+      if (s.size() > kMaxTextBytes)
+        throw RequestError(400, "a text of " + column.Name + " longer than " + std::to_string(kMaxTextBytes) +
+                                    " bytes is refused");
       return s;
     }
     default: throw RequestError(400, "value of " + column.Name + " is not a scalar");

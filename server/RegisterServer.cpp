@@ -13,6 +13,9 @@
 namespace {
 
 constexpr size_t kMaxBody = 64u * 1024 * 1024;
+// Deeper than any record (one level) or batch (three); a parser building a
+// tree of millions of levels would take gigabytes first.
+constexpr size_t kMaxJsonDepth = 64;
 constexpr std::string_view kSignature = "session_signature=";
 
 // Position of "session_signature=" that follows '?' or '&', npos when absent.
@@ -40,6 +43,35 @@ bool ParseID(const std::string& text, TID& id) {
   id = std::strtoll(text.c_str(), nullptr, 10);
   return id > 0;
 }
+
+nlohmann::json ParseBody(const std::string& body) {
+  if (!JsonNestingWithin(body, kMaxJsonDepth))
+    throw RequestError(400, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  return nlohmann::json::parse(body);
+}
+
+TAccess AccessOf(const std::string& group, int64_t role, int64_t mo) {
+  TAccess access;
+  if (group == "Admin") {
+    access.Level = TAccess::Kind::Admin;
+  } else if (role == urMO) {
+    access.Level = TAccess::Kind::Organisation;
+    access.MO = mo;
+  }
+  return access;
+}
+
+bool HoldsRights(const TableDescriptor& table) { return table.Name == "User" || table.Name == "AuthGroup"; }
+
+// Calls done() when it goes out of scope: a write that failed half-way may
+// still have committed some rows.
+template <typename F>
+struct AtExit {
+  F Done;
+  ~AtExit() { Done(); }
+};
+template <typename F>
+AtExit(F) -> AtExit<F>;
 
 RequestError NotSignedIn() { return RequestError(403, "Authentication Failed: Invalid signature (0)"); }
 
@@ -107,6 +139,7 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
   const size_t signature = FindSignature(url);
   if (signature != std::string_view::npos) {
     session = Sessions_->Verify(url, signature);
+    if (session->RightsVersion != RightsVersion_) FollowRights(*session);
     url = url.substr(0, signature - 1);
   }
 
@@ -178,7 +211,6 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
 
 ServerReply RegisterServer::ListQuery(const std::string& sql, const TAccess& access, bool signedIn) {
   if (sql.find_first_not_of(" \t\r\n") == std::string::npos) return Error(400, "no SQL given");
-  auto lock = Db_->Lock();
   try {
     ServerReply reply;
     reply.Body = Db_->RunListQuery(sql, access);
@@ -196,11 +228,33 @@ ServerReply RegisterServer::Statements(const std::string& sql, const TAccess& ac
   if (first == std::string::npos || sql[first] == '[' || sql[first] == '{') return Error(403, "no SQL statement given");
   auto lock = Db_->Lock();
   try {
+    // Any statement may have changed a user or a group.
+    AtExit follow{[this] { RightsChanged(); }};
     Db_->ExecuteStatements(sql);
   } catch (const RequestError& e) {
+    if (e.Status >= 500) throw;
     return Error(403, e.what());
   }
   return Empty();
+}
+
+void RegisterServer::FollowRights(TSession& session) {
+  const uint64_t version = RightsVersion_;
+  auto lock = Db_->Lock();
+  Statement& stmt = Db_->Cached(
+      "SELECT u.MO,u.Role,g.Ident FROM \"User\" u LEFT JOIN AuthGroup g ON g.ID=u.GroupRights WHERE u.ID=?1");
+  stmt.Bind(1, int64_t{session.UserID});
+  if (!stmt.Step()) {
+    Sessions_->Drop(session.ID);
+    throw NotSignedIn();
+  }
+  sqlite3_stmt* h = stmt.Handle();
+  const auto* group = sqlite3_column_text(h, 2);
+  session.Access = AccessOf(group ? reinterpret_cast<const char*>(group) : "", sqlite3_column_int64(h, 1),
+                            sqlite3_column_int64(h, 0));
+  stmt.Reset();
+  session.RightsVersion = version;
+  Sessions_->Refresh(session.ID, session.Access, version);
 }
 
 ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
@@ -229,13 +283,19 @@ ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
   }
 
   TAccountInfo account;
+  account.RightsVersion = RightsVersion_;
   {
     auto lock = Db_->Lock();
     Statement& stmt = Db_->Cached(
         "SELECT u.ID,u.LogonName,u.DisplayName,u.PasswordHashHexa,u.GroupRights,u.MO,u.Role,g.Ident,"
         "g.SessionTimeout FROM \"User\" u LEFT JOIN AuthGroup g ON g.ID=u.GroupRights WHERE u.LogonName=?1 LIMIT 1");
     stmt.Bind(1, userName);
-    if (!stmt.Step()) return Error(403, "Authentication Failed: Unknown user (2)");
+    if (!stmt.Step()) {
+      // Counted like a wrong password, so that timing tells no names apart.
+      ServerReply refused = Error(403, "Authentication Failed: Unknown user (2)");
+      refused.Delay = Throttle_.Failed(userName);
+      return refused;
+    }
     sqlite3_stmt* h = stmt.Handle();
     auto text = [h](int c) {
       const auto* p = sqlite3_column_text(h, c);
@@ -251,15 +311,14 @@ ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
     const std::string group = text(7);
     account.TimeoutMinutes = static_cast<int>(sqlite3_column_int64(h, 8));
     stmt.Reset();
-    if (group == "Admin") {
-      account.Access.Level = TAccess::Kind::Admin;
-    } else if (role == urMO) {
-      account.Access.Level = TAccess::Kind::Organisation;
-      account.Access.MO = mo;
-    }
+    account.Access = AccessOf(group, role, mo);
   }
-  if (!Sessions_->CheckPassword(account, clientNonce, password))
-    return Error(403, "Authentication Failed: Invalid password (3)");
+  if (!Sessions_->CheckPassword(account, clientNonce, password)) {
+    ServerReply refused = Error(403, "Authentication Failed: Invalid password (3)");
+    refused.Delay = Throttle_.Failed(userName);
+    return refused;
+  }
+  Throttle_.Succeeded(userName);
   ServerReply reply;
   reply.Body = Sessions_->Create(account);
   return reply;
@@ -280,13 +339,14 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
     if (!signedIn) throw NotSignedIn();
     nlohmann::json object;
     try {
-      object = body.empty() ? nlohmann::json::object() : nlohmann::json::parse(body);
+      object = body.empty() ? nlohmann::json::object() : ParseBody(body);
     } catch (const nlohmann::json::exception& e) {
       return Error(400, std::string("malformed JSON: ") + e.what());
     }
     const RowValues values = Store_->ValuesFromObject(*table, object);
     auto lock = Db_->Lock();
     const TID id = Store_->Insert(*table, values, access);
+    if (HoldsRights(*table)) RightsChanged();
     ServerReply reply = Empty(201);
     reply.Location = route.Segments[1] + "/" + std::to_string(id);
     return reply;
@@ -314,18 +374,20 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
   if (method == "PUT") {
     nlohmann::json object;
     try {
-      object = nlohmann::json::parse(body);
+      object = ParseBody(body);
     } catch (const nlohmann::json::exception& e) {
       return Error(400, std::string("malformed JSON: ") + e.what());
     }
     const RowValues values = Store_->ValuesFromObject(*table, object);
     auto lock = Db_->Lock();
     Store_->Update(*table, id, values, access);
+    if (HoldsRights(*table)) RightsChanged();
     return Empty();
   }
   if (method == "DELETE") {
     auto lock = Db_->Lock();
     Store_->Delete(*table, id, access);
+    if (HoldsRights(*table)) RightsChanged();
     return Empty();
   }
   return Error(405);
@@ -335,6 +397,11 @@ ServerReply RegisterServer::Batch(const TableDescriptor* table, const std::strin
   const BatchPlan plan = ParseBatch(body, table, *Model_, access);
   auto lock = Db_->Lock();
   ServerReply reply;
+  bool rights = false;
+  for (const auto& command : plan.Commands) rights |= HoldsRights(*command.Table);
+  AtExit follow{[&] {
+    if (rights) RightsChanged();
+  }};
   reply.Body = RunBatch(plan, *Db_, *Store_, access);
   return reply;
 }

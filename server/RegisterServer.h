@@ -16,6 +16,7 @@
 #include "RecordStore.h"
 #include "ServerReply.h"
 #include "Sessions.h"
+#include "SignInThrottle.h"
 
 struct ServerOptions {
   std::string DbPath;
@@ -52,6 +53,11 @@ class RegisterServer {
   ServerReply TableRequest(const std::string& method, const Route& route, const std::string& body,
                            const TAccess& access, bool signedIn);
   ServerReply Batch(const TableDescriptor* table, const std::string& body, const TAccess& access);
+  // A session keeps the rights its user had at sign-in only until a write to
+  // the users or groups: then they are read again, and a session whose user
+  // is gone ends. Throws RequestError(403) for that.
+  void FollowRights(TSession& session);
+  void RightsChanged() { ++RightsVersion_; }
   void Log(std::string_view method, std::string_view target, int status, double ms);
 
   ServerOptions Options_;
@@ -59,7 +65,9 @@ class RegisterServer {
   std::unique_ptr<TRegisterDatabase> Db_;
   std::unique_ptr<TRecordStore> Store_;
   std::unique_ptr<TSessionStore> Sessions_;
+  TSignInThrottle Throttle_;
   std::unique_ptr<HttpListener> Http_;
   std::mutex LogMutex_;
   std::atomic<bool> Stopping_{false};
+  std::atomic<uint64_t> RightsVersion_{0};
 };

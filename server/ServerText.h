@@ -26,6 +26,11 @@ const char* StatusReason(int status);
 std::string ErrorBody(int status, std::string_view text = {});
 
 
+// True when no array or object of the JSON text lies deeper than maxDepth
+// levels (the outermost is level 1); strings are skipped. Any text is
+// accepted: whether it is JSON at all is the parser's to say.
+bool JsonNestingWithin(std::string_view json, size_t maxDepth);
+
 // %XX becomes the byte; '+' becomes a blank when plusIsSpace.
 std::string UrlDecode(std::string_view text, bool plusIsSpace);
 

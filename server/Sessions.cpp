@@ -70,6 +70,7 @@ std::string TSessionStore::Create(const TAccountInfo& account) {
   session.UserID = account.UserID;
   session.LogonName = account.LogonName;
   session.Access = account.Access;
+  session.RightsVersion = account.RightsVersion;
 
   std::string result;
   {
@@ -129,6 +130,19 @@ TSession TSessionStore::Verify(std::string_view url, size_t signaturePos) {
   if (ts > session.LastTs) session.LastTs = ts;
   session.Deadline = std::chrono::steady_clock::now() + session.Timeout;
   return session;
+}
+
+void TSessionStore::Refresh(uint32_t id, const TAccess& access, uint64_t version) {
+  std::lock_guard<std::mutex> lock(Mutex_);
+  const auto it = Sessions_.find(id);
+  if (it == Sessions_.end() || it->second.RightsVersion > version) return;
+  it->second.Access = access;
+  it->second.RightsVersion = version;
+}
+
+void TSessionStore::Drop(uint32_t id) {
+  std::lock_guard<std::mutex> lock(Mutex_);
+  Sessions_.erase(id);
 }
 
 bool TSessionStore::Close(uint32_t signing, uint32_t closing, std::string_view userName) {

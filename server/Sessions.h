@@ -22,6 +22,7 @@ struct TAccountInfo {
   TID GroupID = 0;
   int TimeoutMinutes = 60;
   TAccess Access;
+  uint64_t RightsVersion = 0;  // of the server's rights when Access was read
 };
 
 struct TSession {
@@ -33,6 +34,7 @@ struct TSession {
   TID UserID = 0;
   std::string LogonName;
   TAccess Access;
+  uint64_t RightsVersion = 0;
 };
 
 class TSessionStore {
@@ -56,6 +58,11 @@ class TSessionStore {
   // Returns a copy of the session; throws RequestError(403) when the session is
   // unknown or expired, the time stamp too old or the signature wrong.
   TSession Verify(std::string_view url, size_t signaturePos);
+
+  // The session's rights as read again at version; Drop ends a session
+  // whose user is gone.
+  void Refresh(uint32_t id, const TAccess& access, uint64_t version);
+  void Drop(uint32_t id);
 
   // Sign-out: ends session `closing` when `signing` is that same session and
   // userName is its logon name.

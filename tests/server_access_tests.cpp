@@ -69,7 +69,7 @@ TEST_F(ServerAccess, Reads) {
     long Status[4];  // Anonymous, Organisation, Auditor, Admin
   } cases[] = {
       {"list of Options", "root", "SELECT Name,Value FROM Options", {200, 200, 200, 200}},
-      {"list without a table", "root", "SELECT 1+1", {200, 200, 200, 200}},
+      {"list without a table", "root", "SELECT 1+1", {403, 405, 405, 200}},
       {"list of Recs", "root", "SELECT ID,Series FROM Recs", {403, 200, 405, 200}},
       {"list of Recs joined with RZLS", "root",
        "SELECT Recs.ID,TradeNmR FROM Recs JOIN RZLS ON Recs.DrugID=RZLS.DrugID", {403, 200, 405, 200}},

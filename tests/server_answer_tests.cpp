@@ -49,7 +49,7 @@ TEST_F(ListAnswerTest, CellsOfEveryKind) {
       {"1e20", "1e+20"},
       {"1.5e-7", "1.5e-07"},
       {"0.1 + 0.2", "0.3"},
-      {"9e999", "inf"},
+      {"9e999", "null"},  // JSON has no infinity
       {"'plain'", "\"plain\""},
       {"''", "\"\""},
       {"'ЛЕКАРСТВО «А»'", "\"ЛЕКАРСТВО «А»\""},

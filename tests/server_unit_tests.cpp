@@ -85,16 +85,19 @@ TEST(ServerText, Base64RoundTrip) {
   EXPECT_FALSE(Base64Decode("ab$c", ignored));
 }
 
-// Whoever may send a list query (no session needed for one) must not be able
-// to hold the database forever or swell the server's memory without bound.
+// Not even the administrative account, the one caller that may build rows out
+// of nothing, can hold a reading connection forever or swell the server's
+// memory without bound.
 class ListQueryLimits : public ::testing::Test {
  protected:
-  void SetUp() override { Db.SetListLimits(4096, std::chrono::milliseconds(300)); }
+  void SetUp() override {
+    Db.SetListLimits(4096, std::chrono::milliseconds(300));
+    Admin.Level = TAccess::Kind::Admin;
+  }
   // The status and text a list query fails with; 0 when it succeeded.
   std::pair<int, std::string> Failure(const std::string& sql) {
     try {
-      auto lock = Db.Lock();
-      Db.RunListQuery(sql, TAccess{});
+      Db.RunListQuery(sql, Admin);
       return {0, ""};
     } catch (const RequestError& e) {
       return {e.Status, e.what()};
@@ -104,6 +107,7 @@ class ListQueryLimits : public ::testing::Test {
   ScopedTempDir Dir;
   std::unique_ptr<TSQLModel> Model = CreateDataModel();
   TRegisterDatabase Db{(Dir.Path() / "register.db3").string(), *Model};
+  TAccess Admin;
 };
 
 TEST_F(ListQueryLimits, EndlessQueriesStopAtTheTimeLimit) {
@@ -125,17 +129,19 @@ TEST_F(ListQueryLimits, AnswersStopAtTheSizeLimit) {
     const char* Text;
   } cases[] = {
       {"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x FROM c", "exceed 4096 bytes"},
-      {"SELECT zeroblob(3100)", "exceed 4096 bytes"},
-      {"SELECT printf('%.*c', 1000, 'x')", "exceed 4096 bytes"},
+      {"SELECT printf('%.*c', 5000, 'x')", "exceed 4096 bytes"},
+      // The bytes written count, escapes included: 1,000 control characters take 6,000.
+      {"SELECT printf('%.*c', 1000, char(1))", "exceed 4096 bytes"},
       // No single value may grow past what a request could bring in.
-      {"SELECT length(zeroblob(100000000))", "too big"},
+      {"SELECT length(replace(printf('%.*c', 10000000, 'x'), 'x', 'xxxxxxxx'))", "too big"},
   };
   for (const auto& c : cases) {
     const auto [status, text] = Failure(c.Sql);
     EXPECT_EQ(status, 400) << c.Sql;
     EXPECT_NE(text.find(c.Text), std::string::npos) << c.Sql << ": " << text;
   }
-  EXPECT_EQ(Failure("SELECT zeroblob(100)").first, 0);
+  // Plain text is counted as written, not at its worst case of six bytes a byte.
+  EXPECT_EQ(Failure("SELECT printf('%.*c', 4000, 'x')").first, 0);
 }
 
 TEST_F(ListQueryLimits, StopEndsARunningQuery) {

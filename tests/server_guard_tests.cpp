@@ -1,0 +1,66 @@
+// The server's guards that need no running server: the log's redaction, the
+// sign-in slow-down and the JSON nesting check.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "RequestLog.h"
+#include "ServerText.h"
+#include "SignInThrottle.h"
+
+namespace {
+
+TEST(RequestLog, SecretsAndTheSignatureAreLeftOut) {
+  struct Case {
+    const char* Target;
+    const char* Logged;
+  } cases[] = {
+      {"/root/Recs/5", "/root/Recs/5"},
+      {"/root/Recs/5?session_signature=0000000100000002aabbccdd", "/root/Recs/5"},
+      {"/root/Auth?UserName=X&Session=7&session_signature=01&after=1", "/root/Auth?UserName=X&Session=7"},
+      {"/root/Auth?UserName=X&Password=abc&ClientNonce=def", "/root/Auth?UserName=X&Password=***&ClientNonce=***"},
+      {"/root/Auth?password=abc&CLIENTNONCE=def&UserName=X", "/root/Auth?password=***&CLIENTNONCE=***&UserName=X"},
+      {"/root/Auth?Password&UserName=X", "/root/Auth?Password&UserName=X"},
+      {"/root/Auth?UserName=Password%3Dx", "/root/Auth?UserName=Password%3Dx"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RedactedTarget(c.Target), c.Logged) << c.Target;
+  EXPECT_EQ(RequestLogLine("GET", "/root/Auth?UserName=X&Password=abc", 403, 1.5),
+            "GET /root/Auth?UserName=X&Password=*** 403 1.50 ms\n");
+}
+
+TEST(SignInThrottle, FailuresBeyondFiveAMinuteAreAnsweredEverLater) {
+  using namespace std::chrono;
+  TSignInThrottle throttle;
+  const auto start = steady_clock::now();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(throttle.Failed("ORG5", start).count(), 0) << i;
+  const int64_t expected[] = {250, 500, 1000, 2000, 4000, 8000, 10000, 10000};
+  for (int64_t ms : expected) EXPECT_EQ(throttle.Failed("ORG5", start + seconds(1)).count(), ms);
+  EXPECT_EQ(throttle.Failed("OTHER", start + seconds(1)).count(), 0) << "names are counted apart";
+
+  // Failures older than a minute no longer count.
+  EXPECT_EQ(throttle.Failed("ORG5", start + seconds(62)).count(), 0);
+  // A successful sign-in starts the count afresh.
+  for (int i = 0; i < 5; ++i) throttle.Failed("OTHER", start + seconds(2));
+  throttle.Succeeded("OTHER");
+  EXPECT_EQ(throttle.Failed("OTHER", start + seconds(2)).count(), 0);
+}
+
+TEST(JsonNesting, DepthIsCountedOutsideStrings) {
+  struct Case {
+    std::string Json;
+    bool Within;  // at most 3 levels
+  } cases[] = {
+      {"{\"a\":[1,{\"b\":2}]}", true},
+      {"[[[[1]]]]", false},
+      {"{\"a\":\"[[[[[[\"}", true},
+      {"{\"a\":\"\\\"[[[[\"}", true},
+      {"[[[]],[[]],[[]]]", true},
+      {"]]]]][[[", true},
+      {std::string(1000000, '['), false},
+      {"", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JsonNestingWithin(c.Json, 3), c.Within) << c.Json.substr(0, 40);
+}
+
+}  // namespace

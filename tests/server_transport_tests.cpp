@@ -1,0 +1,172 @@
+// The server's HTTP layer: one listener per port, requests read in pieces or
+// several at once, refusals of the layer itself, and the request log.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "RawRestClient.h"
+#include "TestServer.h"
+
+namespace {
+
+// A plain TCP connection for what libcurl would not send.
+class RawSocket {
+ public:
+  explicit RawSocket(int port) : Fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    timeval timeout{10, 0};
+    setsockopt(Fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    Connected_ = connect(Fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  RawSocket(const RawSocket&) = delete;
+  RawSocket& operator=(const RawSocket&) = delete;
+  ~RawSocket() { close(Fd_); }
+
+  bool Connected() const { return Connected_; }
+  bool Send(const std::string& bytes) { return send(Fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+  // Reads until count answers ("HTTP/1.1 ..." with their bodies) are in, or the connection ends.
+  std::string ReadAnswers(size_t count) {
+    std::string text;
+    char buffer[4096];
+    while (Complete(text) < count) {
+      const ssize_t n = recv(Fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+  }
+
+ private:
+  static size_t Complete(const std::string& text) {
+    size_t answers = 0;
+    for (size_t pos = 0;;) {
+      const size_t head = text.find("\r\n\r\n", pos);
+      if (head == std::string::npos) return answers;
+      const size_t length = text.find("Content-Length: ", pos);
+      const size_t size = length < head ? std::stoul(text.substr(length + 16)) : 0;
+      if (text.size() < head + 4 + size) return answers;
+      ++answers;
+      pos = head + 4 + size;
+    }
+  }
+
+  int Fd_;
+  bool Connected_ = false;
+};
+
+TEST(ServerTransport, ASecondServerOnAUsedPortFailsNamingTheAddress) {
+  TestServer first;
+  const std::string errors = first.Dir() + "/second.err";
+  const std::string command = std::string(std::getenv("REGISTER_SERVER")) + " --db " + first.Dir() +
+                              "/second.db3 --host 127.0.0.1 --port " + first.PortText() + " >/dev/null 2>" + errors;
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream in(errors);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("127.0.0.1:" + first.PortText()), std::string::npos) << text;
+  EXPECT_NE(text.find("in use"), std::string::npos) << text;
+  // The first server still has every connection.
+  RawRestClient client(first.BaseUrl());
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(client.Request("GET", "root/Timestamp").Status, 200);
+}
+
+class ServerConnections : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Server = new TestServer(); }
+  static void TearDownTestSuite() {
+    delete Server;
+    Server = nullptr;
+  }
+  static TestServer* Server;
+};
+TestServer* ServerConnections::Server = nullptr;
+
+TEST_F(ServerConnections, RequestsSentTogetherAreAnsweredInOrder) {
+  RawSocket socket(Server->Port());
+  ASSERT_TRUE(socket.Connected());
+  const std::string sql = "SELECT Name FROM Options";
+  ASSERT_TRUE(socket.Send("GET /root/Timestamp HTTP/1.1\r\nHost: x\r\n\r\n"
+                          "GET /root HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(sql.size()) +
+                          "\r\n\r\n" + sql + "GET /root/Nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  const std::string answers = socket.ReadAnswers(3);
+  const size_t clock = answers.find("text/plain");
+  const size_t list = answers.find("\"rowCount\":1}\n");
+  const size_t missing = answers.find("HTTP/1.1 404 Not Found\r\nConnection: close");
+  EXPECT_EQ(answers.substr(0, 17), "HTTP/1.1 200 OK\r\n") << answers;
+  EXPECT_LT(clock, list) << answers;
+  EXPECT_LT(list, missing) << answers;
+  EXPECT_NE(missing, std::string::npos) << answers;
+}
+
+TEST_F(ServerConnections, ARequestTrickledInPiecesIsServed) {
+  RawSocket socket(Server->Port());
+  ASSERT_TRUE(socket.Connected());
+  const std::string request = "GET /root HTTP/1.1\r\nHost: x\r\nContent-Length: 24\r\n\r\nSELECT Name FROM Options";
+  for (char c : request) ASSERT_TRUE(socket.Send(std::string(1, c)));
+  EXPECT_NE(socket.ReadAnswers(1).find("\"values\":[\"Name\",\"version\"]"), std::string::npos);
+}
+
+TEST_F(ServerConnections, SilentConnectionsHoldNothingFromOthers) {
+  // More than any pool of threads: each holds only its socket.
+  std::vector<std::unique_ptr<RawSocket>> silent;
+  for (int i = 0; i < 100; ++i) {
+    silent.push_back(std::make_unique<RawSocket>(Server->Port()));
+    ASSERT_TRUE(silent.back()->Send("GET /root/Timestamp HTTP/1.1\r\nHo"));
+  }
+  RawRestClient client(Server->BaseUrl());
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(client.Request("GET", "root/Timestamp").Status, 200);
+}
+
+TEST_F(ServerConnections, RefusalsOfTheHttpLayerCarryTheErrorBody) {
+  struct Case {
+    const char* Name;
+    std::string Request;
+    std::string Status;
+  } cases[] = {
+      {"malformed request line", "garbage\r\n\r\n", "400 Bad Request"},
+      {"unknown method", "BREW /root HTTP/1.1\r\nHost: x\r\n\r\n", "400 Bad Request"},
+      {"method that finds nothing", "OPTIONS /root HTTP/1.1\r\nHost: x\r\n\r\n", "404 Not Found"},
+      {"body over 64 MiB announced", "GET /root HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n",
+       "413 Payload Too Large"},
+      {"target over 8 KiB", "GET /root/" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", "414 URI Too Long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RawSocket socket(Server->Port());
+    ASSERT_TRUE(socket.Send(c.Request));
+    const std::string answer = socket.ReadAnswers(1);
+    EXPECT_EQ(answer.substr(0, 9 + c.Status.size()), "HTTP/1.1 " + c.Status) << answer;
+    EXPECT_NE(answer.find("\r\n\r\n{\r\n\"errorCode\":" + c.Status.substr(0, 3) + ","), std::string::npos) << answer;
+  }
+}
+
+TEST_F(ServerConnections, TheLogHidesTheHandshakesSecrets) {
+  RawRestClient client(Server->BaseUrl());
+  ASSERT_EQ(client.Login("АДМИН", "BRAXTUL"), 200);
+  ASSERT_EQ(client.Signed("GET", "root/AuthGroup/1").Status, 200);
+  const std::string log = Server->LogText();
+  EXPECT_TRUE(std::regex_search(log, std::regex("GET /root/Auth\\?UserName=[^& ]+&Password=\\*\\*\\*&ClientNonce=\\*\\*\\* "
+                                                "200 [0-9.]+ ms\n")))
+      << log;
+  EXPECT_EQ(log.find("session_signature"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(log, std::regex("[0-9a-f]{64}"))) << "a nonce or a password answer in the log";
+}
+
+}  // namespace
