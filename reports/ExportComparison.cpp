@@ -1,5 +1,8 @@
 #include "ExportComparison.h"
 
+#include <map>
+#include <utility>
+
 #include "ExportSupport.h"
 #include "PriceRules.h"
 #include "SqlBinding.h"
@@ -14,6 +17,37 @@ constexpr const char* kTemplate = "Сравнение";
 struct MonthJudgement {
   std::optional<double> Markup;
   bool Exceeded = false;
+};
+
+// What the second month's lookup found for one drug of one organisation.
+struct SecondMonth {
+  double MnfPrice = 0;
+  double PrcPrice = 0;
+  double Packages = 0;
+};
+
+// One lookup per drug and organisation: the records of a drug bought several
+// times in the first month all get the same answer, which is asked for once.
+class SecondMonthLookup {
+ public:
+  SecondMonthLookup(uint16_t month, uint16_t year) : Month_(month), Year_(year) {}
+
+  std::optional<SecondMonth> Find(int32_t drugID, int32_t moID) {
+    const auto key = std::make_pair(drugID, moID);
+    if (const auto found = Found_.find(key); found != Found_.end()) return found->second;
+    std::optional<SecondMonth> result;
+    if (const auto table = QueryRows(ComparisonLookupSql(drugID, moID, Month_, Year_))) {
+      const ExportColumns l(*table);
+      result = SecondMonth{CellNumber(*table, 1, l["MnfPrice"]), CellNumber(*table, 1, l["PrcPrice"]),
+                           CellNumber(*table, 1, l["TotDrugQn"])};
+    }
+    Found_.emplace(key, result);
+    return result;
+  }
+
+ private:
+  uint16_t Month_, Year_;
+  std::map<std::pair<int32_t, int32_t>, std::optional<SecondMonth>> Found_;
 };
 
 MonthJudgement Judge(double m, double p, bool narcotic) {
@@ -49,6 +83,7 @@ void WriteComparisonRows(const ResultTable& table, Worksheet& sheet, uint16_t se
   const int inn = c["InnR"], nark = c["Nark"], dosage = c["DosageR"], pack = c["PackQn"], series = c["Series"];
   const int packages = c["TotDrugQn"], mnf = c["MnfPrice"], prc = c["PrcPrice"], vendor = c["VendorNm"];
   const int method = c["Name"];
+  SecondMonthLookup lookup(secondMonth, year);
   for (int n = 1; n <= table.RowCount(); ++n) {
     const int row = n + 1;
     const bool narcotic = CellNarcotic(table, n, nark);
@@ -77,19 +112,15 @@ void WriteComparisonRows(const ResultTable& table, Worksheet& sheet, uint16_t se
     sheet.Cells(row, 24).SetText(CellText(table, n, method));
     sheet.Cells(row, 25).SetText(ContractText(table, n, c));
 
-    const auto lookup = QueryRows(
-        ComparisonLookupSql(CellInteger(table, n, drug), CellInteger(table, n, moID), secondMonth, year));
-    if (!lookup) continue;
-    const ExportColumns l(*lookup);
-    const double m2 = CellNumber(*lookup, 1, l["MnfPrice"]);
-    const double p2 = CellNumber(*lookup, 1, l["PrcPrice"]);
+    const auto found = lookup.Find(CellInteger(table, n, drug), CellInteger(table, n, moID));
     // No record of the drug in the second month (a NULL maximum), or one
     // without prices: the second month's columns stay as the template has them.
-    if (m2 == 0 || p2 == 0) continue;
+    if (!found || found->MnfPrice == 0 || found->PrcPrice == 0) continue;
+    const double m2 = found->MnfPrice, p2 = found->PrcPrice;
     const MonthJudgement second = Judge(m2, p2, narcotic);
     sheet.Cells(row, 14).SetNumber(m2);
     sheet.Cells(row, 16).SetNumber(p2);
-    sheet.Cells(row, 18).SetNumber(CalcCost(CellNumber(*lookup, 1, l["TotDrugQn"]), p2));
+    sheet.Cells(row, 18).SetNumber(CalcCost(found->Packages, p2));
     sheet.Cells(row, 20).SetText(MarkupText(*second.Markup));
     sheet.Cells(row, 22).SetText(second.Exceeded ? kMarkYes : kMarkNo);
   }

@@ -19,6 +19,6 @@ std::string ExportComparison(uint16_t firstMonth, uint16_t secondMonth, uint16_t
 std::string ComparisonSql(uint16_t month, uint16_t year);
 // The lookup of one drug of one organisation in a month.
 std::string ComparisonLookupSql(int32_t drugID, int32_t moID, uint16_t month, uint16_t year);
-// Writes the first month's rows and asks the server for each row's second
-// month.
+// Writes the first month's rows and asks the server for the second month
+// of each drug and organisation among them.
 void WriteComparisonRows(const ResultTable& table, Worksheet& sheet, uint16_t secondMonth, uint16_t year);

@@ -13,7 +13,7 @@ TEST_F(ComparisonTest, MarchBesideJanuaryOfTheChosenYear) {
   const int64_t before = RestClient->RequestCount();
   const std::string path = ExportComparison(3, 1, 2024);
   ASSERT_EQ(path, ExportPath + "Сравнение 03, 01 " + Today() + ".xlsx");
-  EXPECT_EQ(RestClient->RequestCount() - before, 1 + 8) << "one query and one lookup per record";
+  EXPECT_EQ(RestClient->RequestCount() - before, 1 + 6) << "one query and one lookup per drug and organisation";
   const auto book = ReadBackWithOpenpyxl(path);
   const auto rows = ReadBackRowsBy(book, "K", 2);
   ASSERT_EQ(rows.size(), 8u);
