@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include "Application.h"
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
@@ -113,6 +115,7 @@ BENCHMARK(BM_SortByHeader)->Arg(2000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
+  KeepNumbersInCLocale();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

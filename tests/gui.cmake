@@ -11,3 +11,6 @@ add_dependencies(gui_program_tests register-client)
 # application object is made.
 add_register_test(gui_message_form_screens_tests SOURCES gui/message_form_screens_tests.cpp gui/GuiTestMain.cpp
   LIBS windows Qt6::Test)
+# Numbers towards the server under a Russian C library locale.
+add_register_test(gui_numbers_locale_tests SOURCES gui/numbers_locale_tests.cpp gui/GuiTestMain.cpp
+  LIBS windows Qt6::Test)

@@ -6,6 +6,8 @@
 
 #include "Session.h"
 
+#include <clocale>
+
 namespace {
 QPointer<QWidget> MainForm;
 QString Title;
@@ -18,6 +20,8 @@ void SetApplicationMainForm(QWidget* form) { MainForm = form; }
 QString ApplicationTitle() { return Title; }
 
 void SetApplicationTitle(const QString& title) { Title = title; }
+
+void KeepNumbersInCLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
 void ShowApplicationException(const std::exception& error) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(AppTitle), QString::fromUtf8(error.what()),

@@ -21,6 +21,15 @@ void SetApplicationMainForm(QWidget* form);
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
 
+// The application object hands the user's locale to the C library, and on a
+// Russian desktop that makes the decimal separator a comma for strtod and
+// printf. The register layer writes SQL parameters and JSON and reads record
+// texts through them, so prices would be cut at the point ("49.99" read as 49)
+// and SQL texts broken. Call right after the application object is made: the
+// windows format numbers for the user through FormatSettings, never through
+// the C library.
+void KeepNumbersInCLocale();
+
 // Shows the exception's text in an error box, as the application does for an
 // exception that leaves an event handler; the window stays open.
 void ShowApplicationException(const std::exception& error);

@@ -128,6 +128,7 @@ void RunProgram(int argc, char** argv) {
   int exitCode = 0;
   {
     QApplication application(argc, argv);
+    KeepNumbersInCLocale();
     try {
       exitCode = RunApplication();
     } catch (const std::exception& error) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+#include "Application.h"
 #include <cstdlib>
 
 namespace {
@@ -25,5 +27,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   DefaultHandler = qInstallMessageHandler(QuietHandler);
   QApplication application(argc, argv);
+  KeepNumbersInCLocale();
   return RUN_ALL_TESTS();
 }

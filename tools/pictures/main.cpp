@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
+  KeepNumbersInCLocale();
   InitializeDataModelModule();
   InitializeFormats();
   InitializeClientAppData();
