@@ -10,7 +10,7 @@ REQUIRED_PACKAGES=(
   libminizip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3-openpyxl
   fonts-wine fonts-paratype fonts-dejavu-core
-  xvfb xauth curl
+  xvfb xauth curl locales
 )
 
 install_missing_packages() {
