@@ -4,7 +4,7 @@
 // from the environment variable REGISTER_SERVER (set by add_register_test).
 // Its standard error (one log line per request) goes to a file that LogText()
 // reads; the destructor stops the server and removes the folder. A sanitizer
-// report in that log fails the running test when the server stops.
+// report in that log ends the test program when the server stops.
 //
 //   TestServer server;                     // throws std::runtime_error on failure
 //   curl ... "http://" + server.Host() + ":" + server.PortText() + "/root/Timestamp"
