@@ -7,6 +7,7 @@
 #   tools/main-window-pictures.sh [BUILD_DIR] [OUTPUT_FOLDER] [STATE_PREFIX]
 #
 # The screen is 1280 x 800 at 96 dpi; the window fills it as on a desktop.
+# PICTURES_LOGON and PICTURES_PASSWORD name another demonstration user.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,4 +51,4 @@ printf '{ "screens": [ { "name": "screen", "x": 0, "y": 0, "width": 1280, "heigh
   >"$work/screen.json"
 mkdir -p "$output"
 XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json" \
-  "$bin/register-pictures" ЭОКБ 9MJDNFTX "$output" $prefix
+  "$bin/register-pictures" "${PICTURES_LOGON:-ЭГБ1}" "${PICTURES_PASSWORD:-L76HZ54Y}" "$output" $prefix
