@@ -1,5 +1,6 @@
 #include "ReferenceImport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -206,6 +207,10 @@ void ImportCSVTable(TSQLHttpClient& client, TSQLRecordClass recordClass, const s
     const TableDescriptor& table = prototype->Table();
     const size_t columnsRead = drugs ? kDrugColumns : vendors ? kVendorColumns : table.Columns.size();
     const std::string condition = keyColumn + " = ?";
+    // A row is found again by its key as stored: upper case, quotes removed.
+    // Looked up as written, a name in lower case would never be found and
+    // each run would add it once more.
+    const int keyIndex = std::max(0, table.ColumnIndex(keyColumn));
 
     QueuedBatch batch{TSQLRestBatch(client, table, rowsPerTransaction), {}};
     InitializePaths({pdData});
@@ -217,7 +222,8 @@ void ImportCSVTable(TSQLHttpClient& client, TSQLRecordClass recordClass, const s
       const std::vector<std::string> fields = SplitFields(line);
       if (MalformedLine(report, fileName, lineIndex, line, fields, columnsRead)) continue;
 
-      const std::string key = quoted ? RemoveQuotes(fields[0]) : fields[0];
+      std::string key = UnicodeUpperCase(fields[static_cast<size_t>(keyIndex)]);
+      if (quoted) key = RemoveQuotes(key);
       std::unique_ptr<TSQLRecord> record = recordClass();
       client.Retrieve(condition, {BoundText(key)}, *record);
 
@@ -278,6 +284,8 @@ void ImportLogins(const std::string& fileName) {
 
       const std::string where = Where(fileName, lineIndex);
       TSQLUser user;
+      // A user already there is updated: logon names are unique.
+      RestClient->Retrieve("LogonName = ?", {BoundText(fields[1])}, user);
       user.DisplayName = fields[0];
       user.LogonName = fields[1];
       user.SetPasswordPlain(fields[2]);

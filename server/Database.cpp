@@ -38,6 +38,7 @@ const char* SqlType(ColumnType type) {
 struct IndexSpec {
   const char* Table;
   const char* Columns;
+  bool Unique = false;
 };
 // The columns the client looks rows up by (InnR: the narcotic marking of the
 // refresh). Recs holds a region's whole history, so each of its queries needs
@@ -50,7 +51,7 @@ struct IndexSpec {
 const IndexSpec kIndexes[] = {
     {"RZLS", "DrugID"},       {"RZLS", "EAN"},       {"RZLS", "TradeNmR"},       {"RZLS", "InnR"},
     {"RZVendor", "VendorID"}, {"RZVendor", "VendorINN"}, {"Recs", "MO,Year,Month"}, {"Recs", "Year,Month,MO"},
-    {"Recs", "DrugID,Year,Month,MO"}, {"Recs", "MO,Created"}, {"MO", "Name"}, {"Options", "Name"}, {"User", "LogonName"},
+    {"Recs", "DrugID,Year,Month,MO"}, {"Recs", "MO,Created"}, {"MO", "Name"}, {"Options", "Name"}, {"User", "LogonName", true},
 };
 
 int BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value, bool keep = false) {
@@ -212,7 +213,9 @@ void TRegisterDatabase::CreateSchema() {
   Begin();
   try {
     for (const TableDescriptor* table : Model_.Tables()) {
-      std::string sql = "CREATE TABLE IF NOT EXISTS " + Quoted(table->Name) + "(ID INTEGER PRIMARY KEY";
+      // AUTOINCREMENT: the ID of a deleted row is never given again, as the
+      // framework declares its keys. Tables made before keep their keys.
+      std::string sql = "CREATE TABLE IF NOT EXISTS " + Quoted(table->Name) + "(ID INTEGER PRIMARY KEY AUTOINCREMENT";
       for (const auto& c : table->Columns) sql += ", " + Quoted(c.Name) + " " + SqlType(c.Type);
       Exec(sql + ")");
       // A database from an older model gains the columns it lacks.
@@ -243,13 +246,46 @@ void TRegisterDatabase::CreateSchema() {
           name += *p;
         }
       }
-      Exec("CREATE INDEX IF NOT EXISTS " + Quoted(name) + " ON " + Quoted(index.Table) + "(\"" + columns + "\")");
+      CreateIndex(name, index.Table, "\"" + columns + "\"", index.Unique);
     }
     Commit();
   } catch (...) {
     Rollback();
     throw;
   }
+}
+
+void TRegisterDatabase::CreateIndex(const std::string& name, const std::string& table, const std::string& columns,
+                                    bool unique) {
+  bool exists = false, isUnique = false;
+  {
+    Statement list(Db_, "SELECT \"unique\" FROM pragma_index_list(?1) WHERE name=?2");
+    list.Bind(1, table);
+    list.Bind(2, name);
+    if (list.Step()) {
+      exists = true;
+      isUnique = sqlite3_column_int64(list.Handle(), 0) != 0;
+    }
+  }
+  if (exists && isUnique == unique) return;
+  if (exists) Exec("DROP INDEX " + Quoted(name));
+  const std::string create = " INDEX " + Quoted(name) + " ON " + Quoted(table) + "(" + columns + ")";
+  if (unique) {
+    Exec("SAVEPOINT UniqueIndex");
+    try {
+      Exec("CREATE UNIQUE" + create);
+      Exec("RELEASE UniqueIndex");
+      return;
+    } catch (const RequestError& e) {
+      // Rows of an older database that break the rule keep it working; the
+      // rule then holds only once they are mended and the server restarts.
+      Exec("ROLLBACK TO UniqueIndex");
+      Exec("RELEASE UniqueIndex");
+      std::fprintf(stderr, "register-server: %s(%s) is not unique yet: %s\n", table.c_str(), columns.c_str(),
+                   e.what());
+    }
+  }
+  Exec("CREATE" + create);
 }
 
 void TRegisterDatabase::Seed() {

@@ -106,6 +106,9 @@ class TRegisterDatabase {
 
  private:
   void CreateSchema();
+  // Creates a missing index, or makes it unique or not as asked; a unique
+  // index that the rows do not allow yet is made plain, with a warning.
+  void CreateIndex(const std::string& name, const std::string& table, const std::string& columns, bool unique);
   void Seed();
   // Gathers the planner's statistics where indexes have none.
   void UpdateStatistics();

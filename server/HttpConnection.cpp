@@ -173,6 +173,8 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   response->insert("Content-Type", reply.ContentType);
   if (keepAlive) response->insert("Keep-Alive", kKeepAlive);
   if (!reply.Location.empty()) response->insert("Location", reply.Location);
+  if (const uint64_t state = Service_.InternalState ? Service_.InternalState() : 0)
+    response->insert("Server-InternalState", std::to_string(state));
   if (withBody) response->body() = std::move(reply.Body);
   Answer_ = response;
   Stream_.expires_after(Service_.Limits.Write);

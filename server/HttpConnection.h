@@ -45,6 +45,8 @@ struct HttpService {
   // The methods Handle serves; HEAD, OPTIONS, TRACE and CONNECT find nothing
   // (404), any other method is a bad request (400).
   std::vector<std::string> Methods;
+  // The change counter every answer carries as Server-InternalState (none while 0).
+  std::function<uint64_t()> InternalState;
   HttpLimits Limits;
   boost::asio::thread_pool* Workers = nullptr;
 };

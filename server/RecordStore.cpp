@@ -72,6 +72,13 @@ std::optional<int64_t> AsOrganisation(const SqlValue& value) {
   return std::nullopt;
 }
 
+// A value of the one-field update as the framework's client writes it.
+SqlValue LiteralValue(const std::string& text) {
+  const ParameterizedSql parsed = ExtractInlineParameters(":(" + text + "):");
+  if (parsed.Parameters.size() == 1) return parsed.Parameters[0];
+  return text;
+}
+
 }  // namespace
 
 void TRecordStore::PutValue(const TableDescriptor& table, RowValues& values, const std::string& key,
@@ -267,4 +274,42 @@ void TRecordStore::Delete(const TableDescriptor& table, TID id, const TAccess& a
   stmt.Bind(1, int64_t{id});
   stmt.Step();
   stmt.Reset();
+}
+
+void TRecordStore::UpdateField(const TableDescriptor& table, const std::string& setName, const std::string& setValue,
+                               const std::string& whereName, const std::string& whereValue, const TAccess& access) {
+  CheckTable(table, access);
+  const int setColumn = table.ColumnIndex(setName);
+  if (setColumn < 0 || table.Columns[static_cast<size_t>(setColumn)].Type == ColumnType::Blob)
+    throw RequestError(400, "unknown column " + setName + " of " + table.Name);
+  std::string where;
+  if (IsIdKey(whereName)) {
+    where = "ID";
+  } else {
+    const int whereColumn = table.ColumnIndex(whereName);
+    if (whereColumn < 0) throw RequestError(400, "unknown column " + whereName + " of " + table.Name);
+    where = Quoted(table.Columns[static_cast<size_t>(whereColumn)].Name);
+  }
+  const SqlValue value = LiteralValue(setValue);
+  const SqlValue key = LiteralValue(whereValue);
+  RowValues values;
+  values.Columns.emplace_back(setColumn, value);
+  CheckNewValues(table, values, access);
+  if (access.NeedsRowCheck()) {
+    // Every row it would change must be the user's own.
+    Statement& foreign = Db_.Cached("SELECT 1 FROM " + Quoted(table.Name) + " WHERE " + where +
+                                    "=?1 AND (\"MO\" IS NULL OR \"MO\"<>?2) LIMIT 1");
+    foreign.Bind(1, key);
+    foreign.Bind(2, int64_t{access.MO});
+    const bool refused = foreign.Step();
+    foreign.Reset();
+    if (refused) throw RequestError(403, "the row belongs to another organisation");
+  }
+  Statement& update = Db_.Cached("UPDATE " + Quoted(table.Name) + " SET " +
+                                 Quoted(table.Columns[static_cast<size_t>(setColumn)].Name) + "=?1 WHERE " + where +
+                                 "=?2");
+  update.Bind(1, value);
+  update.Bind(2, key);
+  update.Step();
+  update.Reset();
 }

@@ -49,6 +49,12 @@ class TRecordStore {
   TID Insert(const TableDescriptor& table, const RowValues& values, const TAccess& access);
   void Update(const TableDescriptor& table, TID id, const RowValues& values, const TAccess& access);
   void Delete(const TableDescriptor& table, TID id, const TAccess& access);
+  // The one-field update of root/Table?setname=F&set=V&wherename=W&where=X:
+  // F of every row whose W (a column, or ID) holds X becomes V. The values
+  // are inline-parameter literals ('text', numbers, null) or else plain text.
+  // Under the rules of an update for each row it changes.
+  void UpdateField(const TableDescriptor& table, const std::string& setName, const std::string& setValue,
+                   const std::string& whereName, const std::string& whereValue, const TAccess& access);
   // The rules of a delete without the delete (for the blob-delete request).
   void CheckDelete(const TableDescriptor& table, TID id, const TAccess& access);
 

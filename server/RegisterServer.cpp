@@ -89,6 +89,12 @@ struct RegisterServer::Route {
   bool Is(size_t index, std::string_view name) const {
     return Segments.size() > index && SameTextAscii(Segments[index], name);
   }
+  // What a caller without a session may reach: the clock, the handshake and
+  // reads of Options (by ID, or a list query, whose tables the rules judge).
+  bool IsOpen(const std::string& method) const {
+    if (method != "GET") return false;
+    return Segments.size() == 1 || Is(1, "Timestamp") || Is(1, "Auth") || (Segments.size() == 3 && Is(1, "Options"));
+  }
 };
 
 RegisterServer::RegisterServer(const ServerOptions& options)
@@ -104,7 +110,8 @@ RegisterServer::RegisterServer(const ServerOptions& options)
   service.Log = [this](std::string_view method, std::string_view target, int status, double ms) {
     Log(method, target, status, ms);
   };
-  service.Methods = {"GET", "POST", "PUT", "DELETE", "PATCH"};
+  service.Methods = {"GET", "POST", "PUT", "DELETE", "PATCH", "STATE"};
+  service.InternalState = [this] { return InternalState_.load(); };
   service.Limits.MaxBody = kMaxBody;
   Http_ = std::make_unique<HttpListener>(std::move(service), std::clamp(std::thread::hardware_concurrency(), 4u, 16u));
 }
@@ -167,11 +174,14 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
       start = amp + 1;
     }
   }
+  if (route.Segments.empty() || !SameTextAscii(route.Segments[0], Model_->Root())) return Error(404);
+  // As the framework does, the signature is checked before the request's
+  // shape: an anonymous caller learns nothing of the routes.
+  if (!session && !route.IsOpen(method)) throw NotSignedIn();
   for (const auto& s : route.Segments)
     if (!IsValidUtf8(s)) return Error(400, "invalid UTF-8 in the URL");
   for (const auto& [k, v] : route.Params)
     if (!IsValidUtf8(k) || !IsValidUtf8(v)) return Error(400, "invalid UTF-8 in the URL");
-  if (route.Segments.empty() || !SameTextAscii(route.Segments[0], Model_->Root())) return Error(404);
   if (body.size() > kMaxBody) return Error(413);
   if (!IsValidUtf8(body)) return Error(400, "invalid UTF-8 in the body");
 
@@ -182,6 +192,8 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
   if (depth == 1) {
     if (method == "GET") return ListQuery(body, access, signedIn);
     if (method == "POST") return Statements(body, access);
+    // The framework's refresh asks for the change counter, which every answer carries.
+    if (method == "STATE") return Empty();
     return Error(405);
   }
   if (route.Is(1, "Timestamp") && depth == 2 && method == "GET") {
@@ -235,6 +247,7 @@ ServerReply RegisterServer::Statements(const std::string& sql, const TAccess& ac
     if (e.Status >= 500) throw;
     return Error(403, e.what());
   }
+  ++InternalState_;
   return Empty();
 }
 
@@ -264,9 +277,8 @@ ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
     const std::string decimal = route.Param("Session");
     const std::string hex = route.Param("SessionHex");
     uint32_t closing = 0;
-    if (!decimal.empty() && decimal.size() <= 10 && decimal.find_first_not_of("0123456789") == std::string::npos) {
-      const unsigned long long n = std::strtoull(decimal.c_str(), nullptr, 10);
-      if (n <= UINT32_MAX) closing = static_cast<uint32_t>(n);
+    if (const auto number = ParseSessionNumber(decimal)) {
+      closing = *number;
     } else if (!hex.empty()) {
       ParseHex8(hex, closing);
     }
@@ -334,6 +346,14 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
     if (!signedIn) throw NotSignedIn();
     return Batch(table, body, access);
   }
+  if (depth == 2 && method == "PUT" && !route.Param("setname").empty()) {
+    auto lock = Db_->Lock();
+    Store_->UpdateField(*table, route.Param("setname"), route.Param("set"), route.Param("wherename"),
+                        route.Param("where"), access);
+    if (HoldsRights(*table)) RightsChanged();
+    ++InternalState_;
+    return Empty();
+  }
   if (depth == 2) {
     if (method != "POST") return Error(400, "a table is read by ID or by a list query");
     if (!signedIn) throw NotSignedIn();
@@ -347,6 +367,7 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
     auto lock = Db_->Lock();
     const TID id = Store_->Insert(*table, values, access);
     if (HoldsRights(*table)) RightsChanged();
+    ++InternalState_;
     ServerReply reply = Empty(201);
     reply.Location = route.Segments[1] + "/" + std::to_string(id);
     return reply;
@@ -382,12 +403,14 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
     auto lock = Db_->Lock();
     Store_->Update(*table, id, values, access);
     if (HoldsRights(*table)) RightsChanged();
+    ++InternalState_;
     return Empty();
   }
   if (method == "DELETE") {
     auto lock = Db_->Lock();
     Store_->Delete(*table, id, access);
     if (HoldsRights(*table)) RightsChanged();
+    ++InternalState_;
     return Empty();
   }
   return Error(405);
@@ -403,6 +426,7 @@ ServerReply RegisterServer::Batch(const TableDescriptor* table, const std::strin
     if (rights) RightsChanged();
   }};
   reply.Body = RunBatch(plan, *Db_, *Store_, access);
+  ++InternalState_;
   return reply;
 }
 

@@ -44,6 +44,10 @@ class RegisterServer {
   // Safe to call from any thread, also before Run().
   void Stop();
 
+  // The count of writes committed so far (the Server-InternalState header).
+  uint64_t InternalState() const { return InternalState_.load(); }
+  TSessionStore& Sessions() { return *Sessions_; }
+
  private:
   struct Route;
   ServerReply Dispatch(const std::string& method, const std::string& target, const std::string& body);
@@ -70,4 +74,5 @@ class RegisterServer {
   std::mutex LogMutex_;
   std::atomic<bool> Stopping_{false};
   std::atomic<uint64_t> RightsVersion_{0};
+  std::atomic<uint64_t> InternalState_{0};
 };

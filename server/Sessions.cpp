@@ -76,13 +76,21 @@ std::string TSessionStore::Create(const TAccountInfo& account) {
   {
     std::lock_guard<std::mutex> lock(Mutex_);
     DropExpired();
-    do {
-      const std::string r = RandomBytes(4);
-      session.ID = (static_cast<uint32_t>(static_cast<unsigned char>(r[0])) << 24) |
-                   (static_cast<uint32_t>(static_cast<unsigned char>(r[1])) << 16) |
-                   (static_cast<uint32_t>(static_cast<unsigned char>(r[2])) << 8) |
-                   static_cast<uint32_t>(static_cast<unsigned char>(r[3]));
-    } while (session.ID <= 1 || Sessions_.count(session.ID));
+    // Framework clients read the number as a signed 32-bit integer: it stays
+    // below 2^31. 0 and 1 mean "no session" and "no authentication" to them.
+    if (ForcedID_ > 1 && !Sessions_.count(ForcedID_)) {
+      session.ID = ForcedID_;
+    } else {
+      do {
+        const std::string r = RandomBytes(4);
+        session.ID = ((static_cast<uint32_t>(static_cast<unsigned char>(r[0])) << 24) |
+                      (static_cast<uint32_t>(static_cast<unsigned char>(r[1])) << 16) |
+                      (static_cast<uint32_t>(static_cast<unsigned char>(r[2])) << 8) |
+                      static_cast<uint32_t>(static_cast<unsigned char>(r[3]))) &
+                     0x7FFFFFFFu;
+      } while (session.ID <= 1 || Sessions_.count(session.ID));
+    }
+    ForcedID_ = 0;
     result = std::to_string(session.ID) + "+" + key;
     session.KeyCrc = Crc32(Crc32(0, result), account.PasswordHashHexa);
     Sessions_[session.ID] = session;
@@ -151,4 +159,25 @@ bool TSessionStore::Close(uint32_t signing, uint32_t closing, std::string_view u
   if (signing != closing || it == Sessions_.end() || it->second.LogonName != userName) return false;
   Sessions_.erase(it);
   return true;
+}
+
+void TSessionStore::ForceNextID(uint32_t id) {
+  std::lock_guard<std::mutex> lock(Mutex_);
+  ForcedID_ = id;
+}
+
+std::optional<uint32_t> ParseSessionNumber(std::string_view text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  uint64_t n = 0;
+  for (const char c : text) n = n * 10 + static_cast<uint64_t>(c - '0');
+  // A client that prints the number signed sends 2^31 and above as negative.
+  if (negative) {
+    if (n == 0 || n > 0x80000000ull) return std::nullopt;
+    return static_cast<uint32_t>(0x100000000ull - n);
+  }
+  if (n == 0 || n > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(n);
 }

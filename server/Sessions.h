@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,10 @@ class TSessionStore {
   // userName is its logon name.
   bool Close(uint32_t signing, uint32_t closing, std::string_view userName);
 
+  // The next session gets this number, also one the draw never gives (for
+  // tests of clients that meet such numbers).
+  void ForceNextID(uint32_t id);
+
  private:
   std::string NonceOfWindow(int64_t window) const;
   void DropExpired();
@@ -77,4 +82,9 @@ class TSessionStore {
   std::string Seed_;
   std::mutex Mutex_;
   std::map<uint32_t, TSession> Sessions_;
+  uint32_t ForcedID_ = 0;
 };
+
+// The session number of a sign-out's Session parameter: decimal, or the
+// negative form of a number of 2^31 and above; nullopt when malformed or 0.
+std::optional<uint32_t> ParseSessionNumber(std::string_view text);

@@ -2,3 +2,8 @@
 # list answer's bytes.
 add_register_test(server_plans_tests SOURCES server_plans_tests.cpp LIBS register_server register)
 add_register_test(server_answer_tests SOURCES server_answer_tests.cpp LIBS register_server register)
+# The framework's wire behaviour: session numbers, refusal before routing,
+# the change counter, the one-field update, keys and logon names.
+add_register_test(server_framework_tests SOURCES server_framework_tests.cpp
+  LIBS register_server register CURL::libcurl ZLIB::ZLIB OpenSSL::Crypto nlohmann_json::nlohmann_json)
+add_dependencies(server_framework_tests register-server)

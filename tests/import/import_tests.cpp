@@ -167,8 +167,8 @@ TEST_F(ImportTest, OneLookupPerDataLineAndOneBatchPerFile) {
   ImportDrugs();
   ImportLogins("logins.csv");
   const std::string log = Server.LogText();
-  // Three drug lines (the empty one is skipped); users are never looked up.
-  EXPECT_EQ(CountRequests(log, before, "GET /root "), 3u) << log.substr(before);
+  // Three drug lines (the empty one is skipped) and two users, each looked up once.
+  EXPECT_EQ(CountRequests(log, before, "GET /root "), 5u) << log.substr(before);
   EXPECT_EQ(CountRequests(log, before, "PUT /root/RZLS/Batch "), 1u) << log.substr(before);
   EXPECT_EQ(CountRequests(log, before, "PUT /root/User/Batch "), 1u) << log.substr(before);
 }
@@ -266,11 +266,47 @@ TEST_F(ImportTest, ModeOneLoadsUsersWithHashedPasswordsThenTheTables) {
   EXPECT_EQ(CurrentMO, 1);
   EXPECT_FALSE(LoginUser("ОПЕР1", "ПАРОЛЬ1"));
 
-  // Users are never looked up: a second import adds them again.
+  // A second import finds every row again: nothing is added twice.
   RunAdminTasks(cmImport);
   RestClient->SetUser(AdminLogonName, AdminPassword);
-  EXPECT_EQ(Column("select LogonName from User where ID > 1").size(), 4u);
+  EXPECT_EQ(Column("select LogonName from User where ID > 1 order by ID"), (Values{"ОПЕР1", "AUD"}));
   EXPECT_EQ(Column("select Name from MO").size(), 2u);
+  EXPECT_EQ(FileReport(0).Inserted, 0);
+  EXPECT_EQ(FileReport(0).Updated, 2);
+}
+
+TEST_F(ImportTest, ASecondRunOfLowerCaseFilesLeavesTheSameRowsAndIDs) {
+  WriteUtf8DataFile("logins.csv", JoinLines({kLoginsHeader, "Оператор;опер1;Пароль1;3;1;1", "Ревизор;aud;pw;2;0;3"}));
+  WriteUtf8DataFile("MO.csv", JoinLines({"Name;FullName;Address;Region;Login;DateB;DateE",
+                                         "гб1;больница 1;адрес;регион;gb1;2014-01-01;",
+                                         "гб2;больница 2;адрес;регион;gb2;2014-01-01;"}));
+  WriteUtf8DataFile("zakupka.csv", "Name\r\nаукцион\r\nконкурс\r\nзапрос котировок\r\n");
+  WriteUtf8DataFile("reason.csv", "Name\r\nрост цен\r\nиное\r\n");
+  const std::string everything =
+      "select 'MO', ID, Name, FullName from MO union all select 'Zakupka', ID, Name, '' from Zakupka union all "
+      "select 'Reason', ID, Name, '' from Reason union all select 'User', ID, LogonName, DisplayName from User "
+      "order by 1, 2";
+  RunAdminTasks(cmImport);
+  RestClient->SetUser(AdminLogonName, AdminPassword);
+  const Table first = Rows(everything);
+  // The position in a list is the ID a record stores.
+  EXPECT_EQ(Column("select ID || '=' || Name from Zakupka order by ID"),
+            (Values{"1=АУКЦИОН", "2=КОНКУРС", "3=ЗАПРОС КОТИРОВОК"}));
+
+  // The users' display names change on the second run: they are updated in place.
+  WriteUtf8DataFile("logins.csv", JoinLines({kLoginsHeader, "Оператор 1;опер1;Пароль2;3;1;1", "Ревизор;aud;pw;2;0;3"}));
+  RunAdminTasks(cmImport);
+  RestClient->SetUser(AdminLogonName, AdminPassword);
+  Table second = Rows(everything);
+  for (auto& row : second)
+    if (row[0] == "User" && row[2] == "опер1") row[3] = "Оператор";
+  EXPECT_EQ(second, first);
+  EXPECT_TRUE(LoginUser("опер1", "Пароль2"));
+  for (size_t file = 0; file < 4; ++file) {
+    SCOPED_TRACE(FileReport(file).FileName);
+    EXPECT_EQ(FileReport(file).Inserted, 0);
+    EXPECT_EQ(FileReport(file).Updated, FileReport(file).RowsRead);
+  }
 }
 
 TEST_F(ImportTest, FailingFileKeepsWhatEarlierFilesSentAndNoneOfItsOwn) {

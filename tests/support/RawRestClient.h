@@ -20,6 +20,7 @@ struct RawAnswer {
   std::string Body;
   std::string Location;
   std::string ContentType;
+  std::string InternalState;  // the Server-InternalState header, "" when absent
 };
 
 class RawRestClient {
@@ -156,6 +157,7 @@ class RawRestClient {
       while (!value.empty() && value.front() == ' ') value.erase(0, 1);
       if (name == "location") answer->Location = value;
       if (name == "content-type") answer->ContentType = value;
+      if (name == "server-internalstate") answer->InternalState = value;
     }
     return size * count;
   }
