@@ -264,7 +264,9 @@ TEST_F(FrameworkWire, OneFieldUpdateUnderTheRulesOfAnUpdate) {
     SCOPED_TRACE(c.Name);
     const RawAnswer answer = c.Client->Signed("PUT", c.Url);
     EXPECT_EQ(answer.Status, c.Status) << answer.Body;
-    if (c.Status != 200) EXPECT_TRUE(IsErrorBody(answer.Body, static_cast<int>(c.Status))) << answer.Body;
+    if (c.Status != 200) {
+      EXPECT_TRUE(IsErrorBody(answer.Body, static_cast<int>(c.Status))) << answer.Body;
+    }
     EXPECT_EQ(AdminList(rows), c.After);
   }
 }
