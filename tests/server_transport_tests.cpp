@@ -104,7 +104,7 @@ TEST_F(ServerConnections, RequestsSentTogetherAreAnsweredInOrder) {
   const std::string sql = "SELECT Name FROM Options";
   ASSERT_TRUE(socket.Send("GET /root/Timestamp HTTP/1.1\r\nHost: x\r\n\r\n"
                           "GET /root HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(sql.size()) +
-                          "\r\n\r\n" + sql + "GET /root/Nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+                          "\r\n\r\n" + sql + "GET /other/Nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
   const std::string answers = socket.ReadAnswers(3);
   const size_t clock = answers.find("text/plain");
   const size_t list = answers.find("\"rowCount\":1}\n");
