@@ -12,7 +12,10 @@ namespace {
 
 int DesktopLauncher(const TShellRequest& request, QString& reason) {
   if (request.Parameters.isEmpty()) {
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(request.FileName))) return 0;
+    // Files come with absolute paths, links with their scheme.
+    const QUrl link(request.FileName, QUrl::StrictMode);
+    const QUrl target = link.scheme().size() > 1 ? link : QUrl::fromLocalFile(request.FileName);
+    if (QDesktopServices::openUrl(target)) return 0;
     reason = QStringLiteral("No application is associated with the file for this operation");
     return ENOEXEC;
   }
@@ -60,6 +63,13 @@ void ShellExecuteChecked(QWidget* owner, const QString& verb, const QString& fil
   if (!file.isReadable()) RaiseOSError(EACCES, QString::fromLocal8Bit(std::strerror(EACCES)));
 
   const TShellRequest request{verb, file.absoluteFilePath(), parameters, folder};
+  QString reason;
+  if (const int code = CurrentLauncher()(request, reason); code != 0) RaiseOSError(code, reason);
+}
+
+void OpenLink(const QString& link) {
+  if (link.isEmpty()) throw EAssertionFailed("Assertion failed: empty link");
+  const TShellRequest request{QStringLiteral("open"), link, QString(), QString()};
   QString reason;
   if (const int code = CurrentLauncher()(request, reason); code != 0) RaiseOSError(code, reason);
 }

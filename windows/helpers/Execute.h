@@ -45,3 +45,8 @@ void ExecuteFile(const QString& fileName, const QString& folder, const QString& 
 // cannot be opened throws EOSError with the system's reason.
 void ShellExecuteChecked(QWidget* owner, const QString& verb, const QString& fileName,
                          const QString& parameters, const QString& folder, int showCommand);
+
+// Opens a link such as "mailto:someone@example.org" with the desktop's program
+// for its scheme, through the same launcher as the files. An empty link throws
+// EAssertionFailed; one that nothing opens throws EOSError with the reason.
+void OpenLink(const QString& link);
