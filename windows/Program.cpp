@@ -20,6 +20,7 @@
 #include "Session.h"
 #include "SingleInstance.h"
 #include "TfrmMain.h"
+#include "sortmenu/TfrmMenuSort.h"
 #include "WorkingFolders.h"
 
 float ServerVersion = 0;
@@ -114,6 +115,7 @@ int RunApplication() {
       SetApplicationMainForm(forms.Create<TfrmMain>());
       frmMessage = forms.Create<TfrmMessage>();
       ClientAfterLogin();
+      forms.Create<TfrmMenuSort>();
       frmMain->show();
     }
   }
