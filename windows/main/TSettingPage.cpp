@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "MONameSeeds.h"
 #include "MainLayout.h"
 #include "TRzComboBox.h"
 
@@ -30,4 +31,7 @@ TSettingPage::TSettingPage(QWidget* parent) : QWidget(parent) {
   btnAddUser->setObjectName(QStringLiteral("btnAddUser"));
   btnAddUser->setGeometry(293, 415, 257, 49);
   btnAddUser->hide();
+  connect(btnAddUser, &QPushButton::clicked, this, &TSettingPage::btnAddUserClick);
 }
+
+void TSettingPage::btnAddUserClick() { RenameSeedOrganisations(); }

@@ -1,5 +1,6 @@
 #pragma once
-// The settings sheet "Настройки": the reporting period.
+// The settings sheet "Настройки": the reporting period, and a maintenance
+// button (never shown) that renames the medical organisations.
 
 #include <QWidget>
 
@@ -16,4 +17,6 @@ class TSettingPage : public QWidget {
   TRzComboBox* cbbCurrentMonth;
   TRzComboBox* cbbCurrentYear;
   QPushButton* btnAddUser;
+
+  void btnAddUserClick();
 };
