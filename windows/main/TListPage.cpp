@@ -77,6 +77,8 @@ void TListPage::BuildButtonPage() {
   btnDel->setEnabled(false);
   btnSort = PageButton(tsClient, QStringLiteral("btnSort"), QStringLiteral("Сортировка"), QStringLiteral("sort"), 520,
                        185);
+  // Its Tag is the group it stays pressed in while the sort popup is open.
+  btnSort->SetTag(99);
   btnMenu = PageButton(tsClient, QStringLiteral("btnMenu"), QStringLiteral("Меню"), QStringLiteral("menu"),
                        kMenuButtonLeft, kMenuButtonWidth);
 
