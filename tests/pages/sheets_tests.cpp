@@ -19,6 +19,7 @@
 #include "TRzComboBox.h"
 #include "TRzDateTimeEdit.h"
 #include "TRzEdit.h"
+#include "TLineBreakLabel.h"
 #include "TRzURLLabel.h"
 #include "TSettingPage.h"
 
@@ -44,6 +45,14 @@ TEST_F(SheetsTest, TheHelpTextHasItsLinesJoinedByLineFeedAndReturn) {
   EXPECT_EQ(lines[19], lines[13]);
   EXPECT_EQ(lines[20], QStringLiteral("Наркотические препараты в списке выделяются фиолетовым, если не превышена оптовая "
                                       "наценка, иначе красным."));
+
+  // Drawn, each LF CR is one line break and no line starts with a stray blank.
+  auto* label = qobject_cast<TLineBreakLabel*>(Main->tsHelp->lblHelp);
+  ASSERT_NE(label, nullptr);
+  const QStringList shown = label->DisplayText().split(QLatin1Char('\n'));
+  EXPECT_EQ(shown.size(), 21);
+  EXPECT_EQ(shown[2], lines[2]);
+  EXPECT_FALSE(label->DisplayText().contains(QLatin1Char('\r')));
 }
 
 TEST_F(SheetsTest, TheSettingsSheetShowsTheStoredPeriodAndRereadsTheYear) {
@@ -170,12 +179,14 @@ class AboutSheetTest : public PagesFixture {
 
 TEST_F(AboutSheetTest, TheSheetShowsTheLogoTheTitleLineAndTheMakersContacts) {
   CreateWindows();
+  ShowMainWindow();
   ClientControl(4);
   TAboutPage* page = Main->tsAbout;
 
   ASSERT_FALSE(page->imgVELT->pixmap().isNull());
   EXPECT_EQ(page->imgVELT->pixmap().size(), QSize(300, 122));
   EXPECT_EQ(page->imgVELT->size(), QSize(300, 122));
+  EXPECT_TRUE(page->lblPO->text().contains(QStringLiteral(" v1.71, ")));
   EXPECT_EQ(page->lblPO->text(), Main->windowTitle());
   const QStringList address = page->Label2->text().split(QLatin1Char('\n'));
   ASSERT_EQ(address.size(), 4);

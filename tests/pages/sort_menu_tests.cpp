@@ -173,8 +173,8 @@ TEST_F(SortMenuTest, ASecondPressWhileThePopupFadesInHidesItAgain) {
 
   QTest::mouseClick(Main->tsList->btnSort, Qt::LeftButton);
 
-  QTRY_COMPARE(AlphaBlendValue(Sort.get()), 0);
-  EXPECT_FALSE(IsAnimating(Sort.get()));
+  QTRY_VERIFY(!IsAnimating(Sort.get()));
+  EXPECT_EQ(AlphaBlendValue(Sort.get()), 0);
   EXPECT_FALSE(Main->tsList->btnSort->Down());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QTabWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,23 @@
 #include "TListPage.h"
 #include "TfrmMain.h"
 #include "WorkingFolders.h"
+#include "sortmenu/TfrmMenuSort.h"
 
 namespace {
+
+// The main window with the windows that lie over it and are not faded out
+// (the sort popup), as the screen shows them.
+QPixmap GrabMainWindow(QWidget& mainForm) {
+  QPixmap picture = mainForm.grab();
+  QPainter painter(&picture);
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == &mainForm || !window->isVisible() || AlphaBlendValue(window) == 0) continue;
+    if (!(window->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+    painter.setOpacity(AlphaBlendValue(window) / 255.0);
+    painter.drawPixmap(window->pos() - mainForm.pos(), window->grab());
+  }
+  return picture;
+}
 
 // Back to the list look: no task, the menu and the search panel parked.
 void ReturnToList() {
@@ -79,6 +95,7 @@ int main(int argc, char** argv) {
   TfrmMain mainForm;
   SetApplicationMainForm(&mainForm);
   ClientAfterLogin();
+  TfrmMenuSort menuSort;
   mainForm.show();
   mainForm.activateWindow();
   SettleWindows();
@@ -90,7 +107,7 @@ int main(int argc, char** argv) {
     state.Enter();
     SettleWindows();
     const QString file = output.filePath(QString::fromStdString(state.Name) + QStringLiteral(".png"));
-    if (!mainForm.grab().save(file)) {
+    if (!GrabMainWindow(mainForm).save(file)) {
       std::fprintf(stderr, "register-pictures: cannot write %s\n", qPrintable(file));
       return 1;
     }

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "MainLayout.h"
+#include "TLineBreakLabel.h"
 
 QString HelpText() {
   static const char16_t* const kLines[] = {
@@ -37,7 +38,9 @@ QString HelpText() {
 
 THelpPage::THelpPage(QWidget* parent) : QWidget(parent) {
   MakeSheet(this, QStringLiteral("tsHelp"));
-  lblHelp = NewLabel(this, QStringLiteral("lblHelp"), QString(), PixelFont(QStringLiteral("Verdana"), 16));
+  lblHelp = new TLineBreakLabel(this);
+  lblHelp->setObjectName(QStringLiteral("lblHelp"));
+  lblHelp->setFont(PixelFont(QStringLiteral("Verdana"), 16));
   lblHelp->setWordWrap(true);
   lblHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QPalette palette = lblHelp->palette();
