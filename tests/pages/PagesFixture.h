@@ -5,11 +5,18 @@
 
 #include <QDate>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "MainWindowFixture.h"
 #include "SortOrder.h"
 #include "sortmenu/TfrmMenuSort.h"
+
+// Readable failure messages for the texts the tests compare; a no-break
+// space shows as "<nbsp>".
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << QString(text).replace(QChar(0x00A0), QStringLiteral("<nbsp>")).toStdString() << '"';
+}
 
 inline TDateTime DateOf(int year, int month, int day) {
   return static_cast<TDateTime>(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "MainModes.h"
@@ -60,9 +61,15 @@ class RecordInfoTest : public PagesFixture {
 
   // The information lines of list row `row`, as the page shows them.
   QStringList InfoOfRow(int row) {
-    SelectListRow(row);
+    Main->tsList->dgList->SetRow(row);
     ClientControl(7);
-    return Main->tsInfo->mInfo->toPlainText().split(QLatin1Char('\n'));
+    return InfoLines();
+  }
+
+  // The lines as the box holds them (its plain text would turn the
+  // no-break spaces into blanks).
+  QStringList InfoLines() const {
+    return Main->tsInfo->mInfo->document()->toRawText().split(QChar(QChar::ParagraphSeparator));
   }
 
   static QString LineStarting(const QStringList& lines, const QString& label) {
@@ -111,10 +118,10 @@ TEST_F(RecordInfoTest, F3OnTheListShowsTheSelectedRecordAndReplacesTheLastText) 
   second.Series = "ВТОРАЯ";
   AddRecs(second);
   CreateWindows();
-  SelectListRow(1);
+  Main->tsList->dgList->SetRow(1);
   QTest::keyClick(Main->tsList->dgList, Qt::Key_F3);
   ASSERT_EQ(Main->pcMain->currentWidget(), Main->tsInfo);
-  ASSERT_EQ(LineStarting(Main->tsInfo->mInfo->toPlainText().split('\n'), QStringLiteral("Серия")),
+  ASSERT_EQ(LineStarting(InfoLines(), QStringLiteral("Серия")),
             QStringLiteral("Серия: AB12"));
 
   const QStringList lines = InfoOfRow(2);
@@ -192,7 +199,7 @@ TEST_F(RecordInfoTest, MarkupAndMoneyFormats) {
       {100, 223.456, 1, "Оптовая наценка: 123,50%", "245,80 ₽", "245,80 ₽"},
       {100, 112.3456, 2, "Оптовая наценка: 12,35%", "123,58 ₽", "247,16 ₽"},
       {100, 80, 1.5, "Оптовая наценка: -20,00%", "88,00 ₽", "132,00 ₽"},
-      {3, 10, 1000, "Оптовая наценка: 233,30%", "11,00 ₽", "11 000,00 ₽"},
+      {3, 10, 1000, "Оптовая наценка: 233,30%", "11,00 ₽", "11\u00A0000,00 ₽"},
   };
   for (const auto& c : cases) {
     TSQLRecs record = ExampleRecord();
@@ -210,10 +217,10 @@ TEST_F(RecordInfoTest, MarkupAndMoneyFormats) {
     EXPECT_EQ(LineStarting(lines, QStringLiteral("Оптовая наценка")), QString::fromUtf8(c.Markup));
     EXPECT_EQ(LineStarting(lines, QStringLiteral("Фактическая отпускная цена организации оптовой торговли (с НДС)")),
               QStringLiteral("Фактическая отпускная цена организации оптовой торговли (с НДС): ") +
-                  QString::fromUtf8(c.VATPrice).replace(QLatin1Char(' '), kNbsp));
+                  QString::fromUtf8(c.VATPrice));
     EXPECT_EQ(LineStarting(lines, QStringLiteral("Стоимость")),
               QStringLiteral("Стоимость имеющихся в наличии упаковок: ") +
-                  QString::fromUtf8(c.Cost).replace(QLatin1Char(' '), kNbsp));
+                  QString::fromUtf8(c.Cost));
   }
 }
 
