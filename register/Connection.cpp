@@ -50,3 +50,7 @@ bool LoginUser(const std::string& login, const std::string& password) {
   // checks the password here and nowhere else.
   return RestClient->SetUser(login, password);
 }
+
+bool LoginServerNotAnswering() {
+  return !RestClient || RestClient->LastErrorCode() == TSQLHttpClient::NoAnswerStatus;
+}

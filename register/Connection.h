@@ -38,3 +38,6 @@ void RunAdminTasks(uint8_t mode);
 // organisation get in. CurrentMO ends as the user's organisation once the
 // user was found.
 bool LoginUser(const std::string& login, const std::string& password);
+// After a refused LoginUser: true when the server did not answer, so the
+// refusal was no verdict on the login or the password.
+bool LoginServerNotAnswering();

@@ -18,8 +18,7 @@ const char* const kUserAgent = "Mozilla/5.0 (Linux; mORMot 1.18 TWinHTTP-compati
 const int kDefaultSendTimeout = 30000;
 const int kDefaultReceiveTimeout = 30000;
 const int kDefaultConnectTimeout = 60000;
-// Status the framework reports locally when the request never got an answer.
-const int kTransportFailure = 501;
+const int kTransportFailure = TSQLHttpClient::NoAnswerStatus;
 // Status reported locally when the server answered with something unreadable.
 const int kInvalidAnswer = 500;
 

@@ -101,6 +101,9 @@ class TSQLHttpClient {
   // and returns the HTTP status (200 on success).
   int BatchSend(const TSQLRestBatch& batch, std::vector<int64_t>* results = nullptr);
 
+  // The status of the last failed request: an HTTP status, or NoAnswerStatus
+  // when the server gave no answer at all (stopped, unreachable, timed out).
+  static constexpr int NoAnswerStatus = 501;
   int LastErrorCode() const;
   std::string LastErrorMessage() const;
   // Requests sent so far (tests and diagnostics).

@@ -446,10 +446,16 @@ void TfrmMessage::btnLoginClick() {
     ShowApplicationException(error);
     return;
   }
-  if (loggedIn)
+  if (loggedIn) {
     SuccessClose();
-  else
+  } else if (LoginServerNotAnswering()) {
+    // An outage is no typo: the window turns into the message the start
+    // shows when the server does not answer, and closing it ends the login.
+    PrepareShowing(msgtError, QStringLiteral("Ошибка!"), QString::fromStdString(GetServerNotAnsweringText()));
+    setFocus(Qt::OtherFocusReason);
+  } else {
     ShakeControl(this);
+  }
 }
 
 void TfrmMessage::SuccessClose() {

@@ -287,6 +287,36 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedLoginCase{"EmptyLogin", QString(), QString()}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A stopped server is no wrong password: instead of the shake the window
+// says that the server does not answer, and closing that ends the login.
+TEST_F(LoginFormTest, AStoppedServerShowsTheNotAnsweringMessageInsteadOfTheShake) {
+  int moves = 0;
+  TShowing afterLogin;
+  AnswerShowings([&](TfrmMessage* form, int) {
+    WaitUntilStill(form);
+    TypeText(Edit(form, "edtLogin"), kUserLogin);
+    TypeText(Edit(form, "edtPassword"), kUserPassword);
+    Server.Stop();
+    MoveCounter counter(form);
+    PressKey(form, Qt::Key_Return);
+    WaitUntilStill(form);
+    moves = counter.Moves;
+    afterLogin = ReadShowing(form);
+    PressKey(form, Qt::Key_Return);
+  });
+
+  EXPECT_EQ(ShowLogin(), mrCancel);
+
+  EXPECT_EQ(afterLogin.Kind, msgtError);
+  EXPECT_EQ(afterLogin.Caption, QStringLiteral("Ошибка!"));
+  EXPECT_EQ(afterLogin.Text, QString::fromStdString(GetServerNotAnsweringText()));
+  EXPECT_FALSE(afterLogin.LocaleShown);
+  EXPECT_EQ(afterLogin.Size, QSize(550, 210));
+  EXPECT_LE(moves, 1) << "centred once for the new size, not shaken";
+  EXPECT_EQ(CurrentMO, 0);
+  ASSERT_EQ(Showings.size(), 1u);
+}
+
 class LoginEscTest : public LoginFormTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LoginEscTest, EscClosesWithCancelWhateverControlHasTheFocus) {

@@ -169,6 +169,19 @@ TEST_F(Connected, AWrongPasswordLeavesTheUsersOrganisationAndNoSession) {
   EXPECT_NE(Cwd.Read("config.xml").find("<mo_id>" + std::to_string(Mo_) + "</mo_id>"), std::string::npos);
 }
 
+// A refusal is the user's to mend; only a server that gave no answer is an outage.
+TEST_F(Connected, OnlyAServerThatGaveNoAnswerIsReportedAsNotAnswering) {
+  const std::pair<const char*, const char*> refusals[] = {{"ИВАНОВ", "WRONG"}, {"", ""}, {"НЕТТАКОГО", "PW"}};
+  for (const auto& [login, password] : refusals) {
+    SCOPED_TRACE(login);
+    EXPECT_FALSE(LoginUser(login, password));
+    EXPECT_FALSE(LoginServerNotAnswering());
+  }
+  Server.Stop();
+  EXPECT_FALSE(LoginUser("ИВАНОВ", "PW1"));
+  EXPECT_TRUE(LoginServerNotAnswering());
+}
+
 TEST_F(Connected, AnUnknownLoginWritesOrganisationZeroAtExit) {
   CurrentMO = 12;
   EXPECT_FALSE(LoginUser("НЕТТАКОГО", "PW"));
