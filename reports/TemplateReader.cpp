@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <cstring>
@@ -270,6 +271,22 @@ void ReadCell(pugi::xml_node c, int row, int column, const SheetContext& context
   }
 }
 
+void ReadPageSetup(pugi::xml_node root, PageSetup& page) {
+  const pugi::xml_node setup = Child(root, "pageSetup");
+  page.Landscape = std::string_view(Attr(setup, "orientation").value()) == "landscape";
+  page.PaperSize = IntAttr(setup, "paperSize", 0);
+  if (BoolVal(Child(Child(root, "sheetPr"), "pageSetUpPr"), "fitToPage") &&
+      Attr(Child(Child(root, "sheetPr"), "pageSetUpPr"), "fitToPage")) {
+    page.FitWidth = IntAttr(setup, "fitToWidth", 1);
+    page.FitHeight = IntAttr(setup, "fitToHeight", 1);
+  }
+  const pugi::xml_node pane = Child(Child(Child(root, "sheetViews"), "sheetView"), "pane");
+  if (std::string_view(Attr(pane, "state").value()) == "frozen") {
+    page.FrozenRows = std::max(0, IntAttr(pane, "ySplit", 0));
+    page.FrozenColumns = std::max(0, IntAttr(pane, "xSplit", 0));
+  }
+}
+
 bool ReadSheet(const std::string& bytes, const SheetContext& context, Worksheet& sheet, std::string& error) {
   pugi::xml_document doc;
   if (!Parse(doc, bytes)) {
@@ -286,6 +303,7 @@ bool ReadSheet(const std::string& bytes, const SheetContext& context, Worksheet&
     const int last = std::min(kMaxSheetColumns, IntAttr(col, "max", first));
     for (int column = first; column <= last; ++column) sheet.SetColumnFormat(column, format);
   });
+  ReadPageSetup(root, sheet.Page());
   int nextRow = 1;
   bool ok = true;
   ForChildren(Child(root, "sheetData"), "row", [&](pugi::xml_node r) {
@@ -408,6 +426,20 @@ int ReadWorkbookFile(const std::string& path, Workbook& workbook, std::string& e
     error = path + " holds no sheet";
     return Workbook::kNotAWorkbook;
   }
+  // Print titles: "'Sheet'!$1:$1" names the rows repeated on every page.
+  ForChildren(Child(root, "definedNames"), "definedName", [&](pugi::xml_node n) {
+    if (std::string_view(Attr(n, "name").value()) != "_xlnm.Print_Titles") return;
+    Worksheet* sheet = workbook.Sheet(IntAttr(n, "localSheetId", -1) + 1);
+    const std::string text = n.text().get();
+    const auto bang = text.rfind('!');
+    if (!sheet || bang == std::string::npos) return;
+    int first = 0, last = 0;
+    if (std::sscanf(text.c_str() + bang + 1, "$%d:$%d", &first, &last) == 2 && first >= 1 && first <= last &&
+        last <= kMaxSheetRows) {
+      sheet->Page().RepeatFirstRow = first;
+      sheet->Page().RepeatLastRow = last;
+    }
+  });
   const int activeTab = IntAttr(Child(Child(root, "bookViews"), "workbookView"), "activeTab", 0);
   workbook.SetActiveSheet(activeTab >= 0 && activeTab < workbook.SheetCount() ? activeTab + 1 : 1);
   return Workbook::kOpened;

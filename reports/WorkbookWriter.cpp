@@ -116,6 +116,18 @@ class Writer {
       keep(worksheet_set_row_opt(target, static_cast<lxw_row_t>(row - 1), format->Height.value_or(LXW_DEF_ROW_HEIGHT),
                                  nullptr, &options));
     }
+    const PageSetup& page = sheet.Page();
+    if (page.Landscape) worksheet_set_landscape(target);
+    if (page.PaperSize > 0 && page.PaperSize < 256) worksheet_set_paper(target, static_cast<uint8_t>(page.PaperSize));
+    if (page.FitWidth || page.FitHeight)
+      worksheet_fit_to_pages(target, static_cast<uint16_t>(page.FitWidth.value_or(1)),
+                             static_cast<uint16_t>(page.FitHeight.value_or(1)));
+    if (page.FrozenRows > 0 || page.FrozenColumns > 0)
+      worksheet_freeze_panes(target, static_cast<lxw_row_t>(page.FrozenRows),
+                             static_cast<lxw_col_t>(page.FrozenColumns));
+    if (page.RepeatFirstRow > 0)
+      keep(worksheet_repeat_rows(target, static_cast<lxw_row_t>(page.RepeatFirstRow - 1),
+                                 static_cast<lxw_row_t>(page.RepeatLastRow - 1)));
     for (const CellArea& merge : sheet.Merges()) {
       const Cell* first = sheet.Find(merge.FirstRow, merge.FirstColumn);
       keep(worksheet_merge_range(target, static_cast<lxw_row_t>(merge.FirstRow - 1),

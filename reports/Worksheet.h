@@ -24,6 +24,19 @@ struct RowFormat {
   bool Hidden = false;
 };
 
+// How the sheet prints and scrolls.
+struct PageSetup {
+  bool Landscape = false;
+  int PaperSize = 0;  // the workbook file's paper numbers (9 = A4); 0 = the printer's
+  // Pages across and down the print is fitted to; nullopt prints at 100 %.
+  std::optional<int> FitWidth, FitHeight;
+  // Rows and columns kept in view while scrolling.
+  int FrozenRows = 0, FrozenColumns = 0;
+  // Rows printed at the top of every page (from 1); 0 for none.
+  int RepeatFirstRow = 0, RepeatLastRow = 0;
+  bool operator==(const PageSetup&) const = default;
+};
+
 class Worksheet {
  public:
   Worksheet(std::string name, StyleTable& styles);
@@ -58,6 +71,9 @@ class Worksheet {
   const RowFormat* FindRowFormat(int row) const;
   int RowFormatCount() const { return static_cast<int>(RowFormats_.size()); }
 
+  PageSetup& Page() { return Page_; }
+  const PageSetup& Page() const { return Page_; }
+
   // Areas that overlap an existing merge replace it.
   void Merge(const CellArea& area);
   const std::vector<CellArea>& Merges() const { return Merges_; }
@@ -71,4 +87,5 @@ class Worksheet {
   std::vector<std::optional<ColumnFormat>> Columns_;
   std::vector<std::optional<RowFormat>> RowFormats_;
   std::vector<CellArea> Merges_;
+  PageSetup Page_;
 };

@@ -10,7 +10,8 @@
 
 namespace {
 
-enum class Kind { Text, Integer, Number, Money };
+// Mark: a centred Д or Н; Percent: a markup or price text, right-aligned like the numbers.
+enum class Kind { Text, Integer, Number, Money, Mark, Percent };
 
 struct Column {
   const char* Caption;
@@ -38,6 +39,8 @@ lxw_format* DataFormat(lxw_workbook* book, Kind kind) {
     case Kind::Integer: format_set_num_format(format, "0"); break;
     case Kind::Money: format_set_num_format(format, "#,##0.00"); break;
     case Kind::Number: format_set_num_format(format, "0.##"); break;
+    case Kind::Mark: format_set_align(format, LXW_ALIGN_CENTER); break;
+    case Kind::Percent: format_set_align(format, LXW_ALIGN_RIGHT); break;
     case Kind::Text: break;
   }
   return format;
@@ -86,6 +89,7 @@ bool Write(const std::string& folder, const Template& t) {
   }
   worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(t.HeaderRow + 1), 0);
   worksheet_set_landscape(sheet);
+  worksheet_repeat_rows(sheet, static_cast<lxw_row_t>(t.HeaderRow), static_cast<lxw_row_t>(t.HeaderRow));
   worksheet_fit_to_pages(sheet, 1, 0);
   worksheet_set_paper(sheet, 9);  // A4
   return workbook_close(book) == LXW_NO_ERROR;
@@ -97,16 +101,16 @@ std::vector<Column> DrugListColumns() {
           {"Штрих-код", 15, Kind::Text},
           {"Торговое наименование", 28, Kind::Text},
           {"Международное наименование", 28, Kind::Text},
-          {"Наркотическое", 8, Kind::Text},
+          {"Наркотическое", 13, Kind::Mark},
           {"Дозировка", 16, Kind::Text},
-          {"Количество в упаковке", 10, Kind::Number},
+          {"Количество в упаковке", 11, Kind::Number},
           {"Серия", 12, Kind::Text},
           {"Количество упаковок", 10, Kind::Number},
-          {"Цена производителя", 12, Kind::Money},
+          {"Цена производителя", 13, Kind::Money},
           {"Оптовая цена", 12, Kind::Money},
           {"Оптовая цена с НДС", 12, Kind::Money},
           {"Стоимость с НДС", 14, Kind::Money},
-          {"Оптовая наценка", 10, Kind::Text},
+          {"Оптовая наценка", 10, Kind::Percent},
           {"Поставщик", 28, Kind::Text},
           {"Способ закупки", 18, Kind::Text},
           {"Реквизиты документа", 24, Kind::Text}};
@@ -135,16 +139,16 @@ std::vector<Template> Templates() {
                    {"Штрих-код", 15, Kind::Text},
                    {"Торговое наименование", 26, Kind::Text},
                    {"Международное наименование", 26, Kind::Text},
-                   {"Наркотическое", 8, Kind::Text},
+                   {"Наркотическое", 13, Kind::Mark},
                    {"Дозировка", 14, Kind::Text},
-                   {"Количество в упаковке", 10, Kind::Number},
+                   {"Количество в упаковке", 11, Kind::Number},
                    {"Серия", 12, Kind::Text},
                    {"Количество упаковок", 10, Kind::Number},
-                   {"Цена производителя", 12, Kind::Money},
+                   {"Цена производителя", 13, Kind::Money},
                    {"Оптовая цена", 12, Kind::Money},
                    {"Стоимость без НДС", 14, Kind::Money},
-                   {"Оптовая наценка", 10, Kind::Text},
-                   {"Превышение", 10, Kind::Text},
+                   {"Оптовая наценка", 10, Kind::Percent},
+                   {"Превышение", 12, Kind::Mark},
                    {"Поставщик", 26, Kind::Text},
                    {"Способ закупки", 16, Kind::Text},
                    {"Реквизиты документа", 22, Kind::Text}}});
@@ -156,9 +160,9 @@ std::vector<Template> Templates() {
                    {"Штрих-код", 15, Kind::Text},
                    {"Торговое наименование", 24, Kind::Text},
                    {"Международное наименование", 24, Kind::Text},
-                   {"Наркотическое", 8, Kind::Text},
+                   {"Наркотическое", 13, Kind::Mark},
                    {"Дозировка", 14, Kind::Text},
-                   {"Количество в упаковке", 10, Kind::Number},
+                   {"Количество в упаковке", 11, Kind::Number},
                    {"Серия", 12, Kind::Text},
                    {"Количество упаковок", 10, Kind::Number},
                    {"Цена производителя, отчетный месяц", 12, Kind::Money},
@@ -167,16 +171,16 @@ std::vector<Template> Templates() {
                    {"Оптовая цена, месяц сравнения", 12, Kind::Money},
                    {"Стоимость без НДС, отчетный месяц", 14, Kind::Money},
                    {"Стоимость без НДС, месяц сравнения", 14, Kind::Money},
-                   {"Наценка, отчетный месяц", 10, Kind::Text},
-                   {"Наценка, месяц сравнения", 10, Kind::Text},
-                   {"Превышение, отчетный месяц", 10, Kind::Text},
-                   {"Превышение, месяц сравнения", 10, Kind::Text},
+                   {"Наценка, отчетный месяц", 10, Kind::Percent},
+                   {"Наценка, месяц сравнения", 10, Kind::Percent},
+                   {"Превышение, отчетный месяц", 12, Kind::Mark},
+                   {"Превышение, месяц сравнения", 12, Kind::Mark},
                    {"Поставщик", 24, Kind::Text},
                    {"Способ закупки", 16, Kind::Text},
                    {"Реквизиты документа", 22, Kind::Text}}});
   list.push_back({"Статистика",
                   {{"Медицинская организация", 34, Kind::Text},
-                   {"Оптовая цена", 14, Kind::Text},
+                   {"Оптовая цена", 14, Kind::Percent},
                    {"Оптовая наценка, %", 14, Kind::Money},
                    {"Производитель", 30, Kind::Text},
                    {"Поставщик", 30, Kind::Text}},

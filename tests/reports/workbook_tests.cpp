@@ -150,6 +150,11 @@ TEST(WorkbookSaveTest, EveryCellKindAndLookSurvivesBothReaders) {
   EXPECT_TRUE(total.WrapText);
   EXPECT_EQ(total.Bottom.Line, BorderLine::Thin);
   EXPECT_EQ(sheet.FindColumnFormat(2)->Width, book->Sheet(1)->FindColumnFormat(2)->Width);
+  // The template prints landscape, one page wide, its header on every page,
+  // and keeps the header in view.
+  const PageSetup expectedPage{true, 9, 1, 0, 1, 0, 1, 1};
+  EXPECT_EQ(book->Sheet(1)->Page(), expectedPage);
+  EXPECT_EQ(sheet.Page(), expectedPage);
 
   // openpyxl.
   const auto read = ReadBackWithOpenpyxl(path);
