@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -251,6 +253,15 @@ TEST_F(RecordInfoTest, CopyTakesTheSelectionCopyAllTheWholeText) {
   mInfo->setTextCursor(cursor);
   Main->findChild<QAction*>(QStringLiteral("miCopySelected"))->trigger();
   EXPECT_EQ(clipboard->text(), QStringLiteral("Торговое наименование: НУРОФЕН"));
+
+  // The box's context menu offers both.
+  QMenu* menu = Main->findChild<QMenu*>(QStringLiteral("pmContex"));
+  ASSERT_NE(menu, nullptr);
+  QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), mInfo->viewport()->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(mInfo->viewport(), &request);
+  QTRY_VERIFY(menu->isVisible());
+  EXPECT_EQ(menu->actions().size(), 2);
+  menu->hide();
 
   Main->findChild<QAction*>(QStringLiteral("miCopyAll"))->trigger();
   EXPECT_EQ(clipboard->text(), mInfo->toPlainText());

@@ -9,6 +9,7 @@
 
 #include "Animations.h"
 #include "AnimationEngine.h"
+#include "DesktopCompositing.h"
 #include "MainModes.h"
 #include "PagesFixture.h"
 #include "Resources.h"
@@ -93,7 +94,8 @@ TEST_F(SortMenuTest, AfterLoginTheListIsAscendingByNumberAndNoButtonShowsAnArrow
   for (TPngSpeedButton* button : Sort->SortButtons()) EXPECT_EQ(GlyphName(button), "sort_none") << button->objectName().toStdString();
   EXPECT_TRUE(Sort->btnOrderByNumber->Down());
   EXPECT_EQ(AlphaBlendValue(Sort.get()), 0);
-  EXPECT_TRUE(Sort->isVisible());
+  // It stays on the screen where the desktop can draw it see-through.
+  EXPECT_EQ(Sort->isVisible(), DesktopCanBlendWindows());
 }
 
 TEST_F(SortMenuTest, EveryPickFlipsTheDirectionWhicheverKeyIsPicked) {
@@ -161,7 +163,7 @@ TEST_F(SortMenuTest, ThePopupOpensUnderTheSortButtonAndLetsThePointerThroughOnly
   EXPECT_FALSE(btnSort->Down());
   QTRY_COMPARE(AlphaBlendValue(Sort.get()), 0);
   EXPECT_TRUE(Sort->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
-  EXPECT_TRUE(Sort->isVisible());
+  EXPECT_EQ(Sort->isVisible(), DesktopCanBlendWindows());
   EXPECT_EQ(Sort->pos(), QPoint(left, Main->y() + 115));
 }
 

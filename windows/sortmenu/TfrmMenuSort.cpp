@@ -55,7 +55,7 @@ void LoadSortMenuBackground(TfrmMenuSort& form) {
 
 TfrmMenuSort::TfrmMenuSort(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                            Qt::NoDropShadowWindowHint) {
+                            Qt::NoDropShadowWindowHint | Qt::WindowDoesNotAcceptFocus) {
   setObjectName(QStringLiteral("frmMenuSort"));
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
