@@ -20,6 +20,7 @@
 #include "Session.h"
 #include "SingleInstance.h"
 #include "TfrmMain.h"
+#include "TfrmTable.h"
 #include "sortmenu/TfrmMenuSort.h"
 #include "WorkingFolders.h"
 
@@ -115,6 +116,7 @@ int RunApplication() {
       SetApplicationMainForm(forms.Create<TfrmMain>());
       frmMessage = forms.Create<TfrmMessage>();
       ClientAfterLogin();
+      forms.Create<TfrmTable>();
       forms.Create<TfrmMenuSort>();
       frmMain->show();
     }
