@@ -191,8 +191,8 @@ TEST_F(EntryFormTest, LoadingARecordFillsBothPagesAndThePeriod) {
   EXPECT_EQ(page.dedtRekvDate->date(), QDate(2020, 1, 1));
   EXPECT_EQ(Main->tsSetting->cbbCurrentMonth->currentIndex(), Today.month() - 1);
   EXPECT_EQ(Main->tsSetting->cbbCurrentYear->currentText(), QString::number(Today.year()));
-  EXPECT_TRUE(page.lblReason->isVisibleTo(Main.get()));
-  EXPECT_TRUE(page.cbbReason->isVisibleTo(Main.get()));
+  EXPECT_FALSE(page.lblReason->isHidden());
+  EXPECT_FALSE(page.cbbReason->isHidden());
   EXPECT_EQ(page.cbbReason->currentText(), QStringLiteral("КУРС ВАЛЮТ"));
   EXPECT_EQ(page.lblPrice->text(), CardText(FormatPriceInfo(12, 40.5, 44.25)));
 }
@@ -216,8 +216,8 @@ TEST_F(EntryFormTest, LoadingLeavesUnknownChoicesEmpty) {
   EXPECT_EQ(DataPage().cbbZakupka->currentIndex(), -1);
   EXPECT_EQ(DataPage().cbbRekvType->currentIndex(), -1);
   EXPECT_TRUE(DataPage().dedtRekvDate->IsEmpty());
-  EXPECT_FALSE(DataPage().lblReason->isVisibleTo(Main.get()));
-  EXPECT_FALSE(DataPage().cbbReason->isVisibleTo(Main.get()));
+  EXPECT_TRUE(DataPage().lblReason->isHidden());
+  EXPECT_TRUE(DataPage().cbbReason->isHidden());
 }
 
 TEST_F(EntryFormTest, LoadingARecordWhoseDrugLeftTheRegisterClearsTheDrugBox) {

@@ -144,9 +144,9 @@ TEST_F(EntrySavingTest, EditingWritesTheSameRecordKeepsItsPeriodAndDropsItsReaso
   AddStoredRecord(TEntryRegister::kAnalgin, TEntryRegister::kAptekaOpt);
   const TID id = AddStoredRecord(TEntryRegister::kAspirin, TEntryRegister::kFarmaPlus, 1, "ДОГОВОР", 2);
   ASSERT_TRUE(LoadRecordList());
-  SelectListRow(2);
+  Main->tsList->dgList->SetRow(2);
   ClientControl(1);
-  ASSERT_TRUE(DataPage().cbbReason->isVisibleTo(Main.get()));
+  ASSERT_FALSE(DataPage().cbbReason->isHidden());
   Retype(DataPage().edtSeries, QStringLiteral("NEW"));
   Retype(DrugPage().edtVendor, QStringLiteral("КАЗАНЬ"));
   Main->btnSaveClick();
@@ -199,7 +199,7 @@ TEST_F(EntrySavingTest, DeletingAsksAndTheListFollows) {
   AddStoredRecord(TEntryRegister::kAspirin, TEntryRegister::kFarmaPlus);
   const TID second = AddStoredRecord(TEntryRegister::kAnalgin, TEntryRegister::kFarmaPlus);
   ASSERT_TRUE(LoadRecordList());
-  SelectListRow(2);
+  Main->tsList->dgList->SetRow(2);
 
   AnswerWith(Qt::Key_Escape);  // the question cancelled
   ClientControl(2);

@@ -11,6 +11,7 @@
 
 #include "Animations.h"
 #include "EntryGlyph.h"
+#include "ListPainting.h"
 #include "MainLayout.h"
 #include "PickList.h"
 #include "RecordList.h"
@@ -59,6 +60,9 @@ TfrmTable::TfrmTable(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
   dgTable->setObjectName(QStringLiteral("dgTable"));
   dgTable->setFrameShape(QFrame::NoFrame);
   dgTable->setFont(Tahoma(16));
+  dgTable->OnValueText = GetGridHeaderText;
+  dgTable->OnHintText = GetGridHeaderText;
+  dgTable->OnDrawCellBackground = DrawCellBackground;
   dgTable->FieldTitleTruncatedNotShownAsHint = true;
   layout->addWidget(dgTable, 1);
 
