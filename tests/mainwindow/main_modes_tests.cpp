@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 
 #include "AnimationEngine.h"
+#include "ControlHelpers.h"
 #include "MainModes.h"
 #include "MainWindowFixture.h"
 #include "RecordList.h"
@@ -264,7 +266,9 @@ TEST_F(MainModesTest, MenuOpensClosesAndIgnoresClicksWhileSliding) {
   ASSERT_EQ(Main->pnlMenu->x(), MenuParkedLeft());
 
   QTest::mouseClick(menuButton, Qt::LeftButton);
-  EXPECT_TRUE(menuButton->Down() || menuButton->GroupIndex() == 0);
+  // "Меню" looks pressed from the start of the slide; "Закрыть меню" never does.
+  EXPECT_TRUE(menuButton->Down());
+  EXPECT_FALSE(Main->pnlMenu->btnMenuClose->Down());
   ASSERT_TRUE(IsAnimating(Main->pnlMenu));
   // A second click while it slides changes nothing.
   QTest::mouseClick(menuButton, Qt::LeftButton);
@@ -285,4 +289,22 @@ TEST_F(MainModesTest, OpeningAPageFromTheMenuSlidesTheMenuOut) {
   EXPECT_EQ(ActivePage(), Main->tsAbout);
   WaitUntilStill();
   EXPECT_EQ(Main->pnlMenu->x(), MenuParkedLeft());
+}
+
+TEST_F(MainModesTest, PointerLeavingTheMenuClosesItUnlessItIsOnTheMenusOwnButton) {
+  OpenWithRecords(1);
+  ToggleMenu();
+  WaitUntilStill();
+  TSideMenu* menu = Main->pnlMenu;
+
+  QCursor::setPos(Main->pnlMenu->btnAbout->mapToGlobal(Main->pnlMenu->btnAbout->rect().center()));
+  if (IsMouseOutside(menu)) GTEST_SKIP() << "the platform does not move the pointer";
+  Main->pnlMenuMouseLeave();
+  WaitUntilStill();
+  EXPECT_EQ(menu->x(), MenuOpenLeft());
+
+  QCursor::setPos(Main->mapToGlobal(QPoint(20, Main->height() / 2)));
+  Main->pnlMenuMouseLeave();
+  WaitUntilStill();
+  EXPECT_EQ(menu->x(), MenuParkedLeft());
 }

@@ -121,6 +121,8 @@ TEST_F(MainFrameTest, TitleIsBuiltOnActivationAndKeptWhileThePeriodStands) {
   EXPECT_EQ(ApplicationTitle(), expected);
   EXPECT_EQ(Find<QLabel>("lblPO")->text(), expected);
   EXPECT_EQ(Message->windowTitle(), expected);
+  // Shown, the list page gives the grid the focus.
+  EXPECT_TRUE(Find("dgList")->hasFocus());
 
   // A task's caption survives an activation while the period is unchanged.
   Main->lblInfo->setText(QStringLiteral("Помощь по программе"));

@@ -81,6 +81,8 @@ void TListPage::BuildButtonPage() {
   btnSort->SetTag(99);
   btnMenu = PageButton(tsClient, QStringLiteral("btnMenu"), QStringLiteral("Меню"), QStringLiteral("menu"),
                        kMenuButtonLeft, kMenuButtonWidth);
+  // Its own group while the menu is open, so that it stays pressed.
+  btnMenu->SetTag(10);
 
   tsAdmin = ButtonSheet(pcButtons, QStringLiteral("tsAdmin"));
   btnInfoAdmin = PageButton(tsAdmin, QStringLiteral("btnInfoAdmin"), QStringLiteral("Сведения"),
