@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 
 class QWidget;
 
@@ -33,3 +34,12 @@ void KeepNumbersInCLocale();
 // Shows the exception's text in an error box, as the application does for an
 // exception that leaves an event handler; the window stays open.
 void ShowApplicationException(const std::exception& error);
+
+// Shows the text in a plain message box with one OK button.
+void ShowMessage(const QString& text);
+
+// How the plain message boxes and the error boxes are shown. Tests replace
+// it to read the texts instead of answering boxes; an empty one restores the
+// boxes. Returns the previous one.
+using TMessageBoxShower = std::function<void(const QString& text, bool error)>;
+TMessageBoxShower SetMessageBoxShower(TMessageBoxShower shower);

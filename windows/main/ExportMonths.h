@@ -1,7 +1,0 @@
-#pragma once
-// The month lists of the export, statistics and report pages, as their
-// layout spells them.
-
-#include <QStringList>
-
-QStringList ExportMonthNames();
