@@ -84,6 +84,13 @@ TRzDateTimeEdit* NewDateBox(QWidget* parent, const QString& name, int left, int 
   return box;
 }
 
+void SetBarButtonText(TPngSpeedButton* button) {
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::ButtonText, Qt::white);
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, kSilver);
+  button->setPalette(palette);
+}
+
 static TPngSpeedButton* NewDateModeButton(QWidget* box, const QString& name, const QString& caption,
                                           const QString& glyph, int left, int width, int tabOrder) {
   TPngSpeedButton* button = NewSpeedButton(box, name, caption, ExportGlyph(glyph), 19);
@@ -91,9 +98,7 @@ static TPngSpeedButton* NewDateModeButton(QWidget* box, const QString& name, con
   button->SetSpacing(8);
   button->SetGroupIndex(1);
   button->setProperty(kTabOrderProperty, tabOrder);
-  QPalette palette = button->palette();
-  palette.setColor(QPalette::ButtonText, Qt::white);
-  button->setPalette(palette);
+  SetBarButtonText(button);
   button->setGeometry(left, 0, width, kBoxHeight);
   return button;
 }

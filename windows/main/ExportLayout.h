@@ -24,6 +24,8 @@ inline constexpr int kExportBarHeight = 65;
 TRzPanel* NewExportBar(QWidget* page, const QString& name);
 // A white label on the grey bar.
 QLabel* NewBarLabel(QWidget* parent, const QString& name, const QString& text, int left, int width);
+// White captions for a button on the grey bar, silver while disabled.
+void SetBarButtonText(TPngSpeedButton* button);
 // A drop-down list of the month names, "ЯНВАРЬ" selected.
 TRzComboBox* NewMonthBox(QWidget* parent, const QString& name, int left);
 // A drop-down list that the main window fills with the reporting years.

@@ -32,6 +32,7 @@ TStatisticsPage::TStatisticsPage(QWidget* parent) : QWidget(parent) {
   btnStat = NewSpeedButton(pnlStatBar, QStringLiteral("btnStat"), QStringLiteral("Сформировать"),
                            ExportGlyph(QStringLiteral("statistics")), 23);
   btnStat->SetMargin(12);
+  SetBarButtonText(btnStat);
   btnStat->resize(227, 50);
 
   pnlDrugStat = AddChoicePanel(QStringLiteral("pnlDrugStat"), QStringLiteral("Торговое или международное наименование"),
