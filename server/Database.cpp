@@ -49,8 +49,12 @@ struct IndexSpec {
 // organisation's records by creation time. The organisations in name order
 // let the count per organisation, grouped by name, go without a sort.
 const IndexSpec kIndexes[] = {
-    {"RZLS", "DrugID"},       {"RZLS", "EAN"},       {"RZLS", "TradeNmR"},       {"RZLS", "InnR"},
-    {"RZVendor", "VendorID"}, {"RZVendor", "VendorINN"}, {"Recs", "MO,Year,Month"}, {"Recs", "Year,Month,MO"},
+    // Every record query joins the register by DrugID and the suppliers by
+    // VendorID for these columns: read from the index, a month of every
+    // organisation needs no second lookup per record.
+    {"RZLS", "DrugID,TradeNmR,InnR,DosageR,PackQn,EAN,Nark,MnfNm"},
+    {"RZLS", "EAN"}, {"RZLS", "TradeNmR"}, {"RZLS", "InnR"},
+    {"RZVendor", "VendorID,VendorNm"}, {"RZVendor", "VendorINN"}, {"Recs", "MO,Year,Month"}, {"Recs", "Year,Month,MO"},
     {"Recs", "DrugID,Year,Month,MO"}, {"Recs", "MO,Created"}, {"MO", "Name"}, {"Options", "Name"}, {"User", "LogonName", true},
 };
 
@@ -235,6 +239,8 @@ void TRegisterDatabase::CreateSchema() {
           Exec("ALTER TABLE " + Quoted(table->Name) + " ADD COLUMN " + Quoted(c.Name) + " " + SqlType(c.Type));
       }
     }
+    // Indexes that wider ones above have replaced.
+    for (const char* gone : {"IndexRZLSDrugID", "IndexRZVendorVendorID"}) Exec("DROP INDEX IF EXISTS " + Quoted(gone));
     for (const auto& index : kIndexes) {
       std::string name = "Index" + std::string(index.Table);
       std::string columns;

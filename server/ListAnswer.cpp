@@ -81,57 +81,67 @@ char* WriteQuotedUtf8(char* p, const unsigned char* s, size_t n) {
   return p;
 }
 
-// One cell at p, which has room for the cell's share of RowJsonSizeLimit.
-char* WriteCell(char* p, sqlite3_stmt* stmt, int column) {
-  switch (sqlite3_column_type(stmt, column)) {
+// A text cell at p, with room for 6 bytes a byte plus 3.
+char* WriteText(char* p, const unsigned char* text, size_t size) {
+  if (char* end = WriteQuotedUtf8(p, text, size)) return end;
+  // Invalid bytes get the JSON library's replacement, as before.
+  std::string quoted;
+  AppendJsonQuoted(quoted, std::string_view(reinterpret_cast<const char*>(text), size));
+  std::memcpy(p, quoted.data(), quoted.size());
+  return p + quoted.size();
+}
+
+char* WriteBlob(char* p, const void* data, size_t size) {
+  const std::string encoded =
+      "\"\xEF\xBF\xB0" + Base64Encode(std::string_view(data ? static_cast<const char*>(data) : "", size)) + "\"";
+  std::memcpy(p, encoded.data(), encoded.size());
+  return p + encoded.size();
+}
+
+char* WriteNumberOrNull(char* p, sqlite3_stmt* stmt, int column, int type) {
+  switch (type) {
     case SQLITE_INTEGER: return std::to_chars(p, p + kNumberRoom, sqlite3_column_int64(stmt, column)).ptr;
     case SQLITE_FLOAT: {
       // JSON has no infinity or NaN (SELECT 1e999 makes one).
       const double value = sqlite3_column_double(stmt, column);
-      if (!std::isfinite(value)) {
-        std::memcpy(p, "null", 4);
-        return p + 4;
-      }
+      if (!std::isfinite(value)) break;
       // Exactly printf's "%.15g".
       return std::to_chars(p, p + kNumberRoom, value, std::chars_format::general, 15).ptr;
     }
-    case SQLITE_TEXT: {
-      const auto* text = sqlite3_column_text(stmt, column);
-      const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
-      if (char* end = WriteQuotedUtf8(p, text, size)) return end;
-      // Invalid bytes get the JSON library's replacement, as before.
-      std::string quoted;
-      AppendJsonQuoted(quoted, std::string_view(reinterpret_cast<const char*>(text), size));
-      std::memcpy(p, quoted.data(), quoted.size());
-      return p + quoted.size();
-    }
-    case SQLITE_BLOB: {
-      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-      const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
-      const std::string encoded = "\"\xEF\xBF\xB0" + Base64Encode(std::string_view(data ? data : "", size)) + "\"";
-      std::memcpy(p, encoded.data(), encoded.size());
-      return p + encoded.size();
-    }
-    default: std::memcpy(p, "null", 4); return p + 4;
+    default: break;
   }
+  std::memcpy(p, "null", 4);
+  return p + 4;
+}
+
+// One cell at p, which has room for the cell's share of RowJsonSizeLimit.
+char* WriteCell(char* p, sqlite3_stmt* stmt, int column) {
+  const int type = sqlite3_column_type(stmt, column);
+  if (type == SQLITE_TEXT) {
+    const auto* text = sqlite3_column_text(stmt, column);
+    return WriteText(p, text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+  }
+  if (type == SQLITE_BLOB) {
+    const void* data = sqlite3_column_blob(stmt, column);
+    return WriteBlob(p, data, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+  }
+  return WriteNumberOrNull(p, stmt, column, type);
+}
+
+size_t SizeLimit(int type, size_t bytes) {
+  if (type == SQLITE_TEXT) return bytes * 6 + 3;             // every byte a \u00XX at worst
+  if (type == SQLITE_BLOB) return (bytes + 2) / 3 * 4 + 6;  // the mark and base64
+  return kNumberRoom;
 }
 
 size_t CellSizeLimit(sqlite3_stmt* stmt, int column) {
   // The type first: asking a number for its byte count would turn it into text.
   const int type = sqlite3_column_type(stmt, column);
   if (type != SQLITE_TEXT && type != SQLITE_BLOB) return kNumberRoom;
-  const auto bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
-  return type == SQLITE_TEXT ? bytes * 6 + 3             // every byte a \u00XX at worst
-                             : (bytes + 2) / 3 * 4 + 6;  // the mark and base64
+  return SizeLimit(type, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
 }  // namespace
-
-size_t RowJsonSizeLimit(sqlite3_stmt* stmt, int columns) {
-  size_t size = 0;
-  for (int c = 0; c < columns; ++c) size += CellSizeLimit(stmt, c);
-  return size;
-}
 
 void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column) {
   const size_t start = out.size();
@@ -157,12 +167,32 @@ char* TListAnswer::Reserve(size_t n) {
   return Buffer_.data() + Length_;
 }
 
-void TListAnswer::AddRow(size_t rowBound) {
-  char* const start = Reserve(rowBound + static_cast<size_t>(Columns_));
+void TListAnswer::AddRow() {
+  size_t bound = 0;
+  Cells_.resize(static_cast<size_t>(Columns_));
+  for (int c = 0; c < Columns_; ++c) {
+    Cell& cell = Cells_[static_cast<size_t>(c)];
+    cell.Type = sqlite3_column_type(Stmt_, c);
+    cell.Data = nullptr;
+    cell.Bytes = 0;
+    // The pointer first, then the size, as SQLite asks.
+    if (cell.Type == SQLITE_TEXT) cell.Data = sqlite3_column_text(Stmt_, c);
+    if (cell.Type == SQLITE_BLOB) cell.Data = sqlite3_column_blob(Stmt_, c);
+    if (cell.Type == SQLITE_TEXT || cell.Type == SQLITE_BLOB)
+      cell.Bytes = static_cast<size_t>(sqlite3_column_bytes(Stmt_, c));
+    bound += SizeLimit(cell.Type, cell.Bytes);
+  }
+  char* const start = Reserve(bound + static_cast<size_t>(Columns_));
   char* p = start;
   for (int c = 0; c < Columns_; ++c) {
+    const Cell& cell = Cells_[static_cast<size_t>(c)];
     *p++ = ',';
-    p = WriteCell(p, Stmt_, c);
+    if (cell.Type == SQLITE_TEXT)
+      p = WriteText(p, static_cast<const unsigned char*>(cell.Data), cell.Bytes);
+    else if (cell.Type == SQLITE_BLOB)
+      p = WriteBlob(p, cell.Data, cell.Bytes);
+    else
+      p = WriteNumberOrNull(p, Stmt_, c, cell.Type);
   }
   Length_ += static_cast<size_t>(p - start);
 }

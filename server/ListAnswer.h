@@ -7,12 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Appends one result cell as the framework writes it: numbers (reals as
 // "%.15g" gives them), strings, null, and blobs as "\uFFF0<base64>".
 void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column);
-// At least as many bytes as the current row of stmt takes in a list answer.
-size_t RowJsonSizeLimit(sqlite3_stmt* stmt, int columns);
 
 class TListAnswer {
  public:
@@ -21,8 +20,8 @@ class TListAnswer {
 
   // Bytes written so far.
   size_t Size() const { return Length_; }
-  // Appends the statement's current row; rowBound is RowJsonSizeLimit of it.
-  void AddRow(size_t rowBound);
+  // Appends the statement's current row.
+  void AddRow();
   // Closes the answer with the row count and hands the buffer over.
   std::string Finish(int64_t rows);
 
@@ -30,8 +29,16 @@ class TListAnswer {
   // Room for n more bytes at Length_; returns where they go.
   char* Reserve(size_t n);
 
+  // One cell of the current row, each asked of SQLite once.
+  struct Cell {
+    int Type;
+    const void* Data;  // text or blob
+    size_t Bytes;
+  };
+
   sqlite3_stmt* Stmt_;
   int Columns_;
+  std::vector<Cell> Cells_;
   std::string Buffer_;  // its size is the room, Length_ the part written
   size_t Length_ = 0;
 };

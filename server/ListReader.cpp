@@ -163,7 +163,6 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
   try {
     BindNumberedParameters(Db_, stmt, parsed.Parameters);
 
-    const int columns = sqlite3_column_count(stmt);
     TListAnswer answer(stmt);
     int64_t rows = 0;
     for (;;) {
@@ -177,7 +176,7 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
       ++rows;
       // What is written is what counts; the limit is passed by one row at most,
       // and no single value is bigger than the connection's length limit.
-      answer.AddRow(RowJsonSizeLimit(stmt, columns));
+      answer.AddRow();
       if (answer.Size() > maxAnswerBytes)
         throw RequestError(400, "the answer would exceed " + std::to_string(maxAnswerBytes) + " bytes");
     }

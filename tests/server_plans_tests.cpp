@@ -122,8 +122,11 @@ struct TableSize {
 };
 const std::map<std::string, TableSize> kRegion = {
     {"Recs", {18e6, {{"MO", 300}, {"Year", 10}, {"Month", 12}, {"DrugID", 12000}, {"Created", 6e6}}}},
-    {"RZLS", {30000, {{"DrugID", 30000}, {"EAN", 30000}, {"TradeNmR", 29000}, {"InnR", 1500}}}},
-    {"RZVendor", {5000, {{"VendorID", 5000}, {"VendorINN", 5000}}}},
+    {"RZLS",
+     {30000,
+      {{"DrugID", 30000}, {"EAN", 30000}, {"TradeNmR", 29000}, {"InnR", 1500}, {"DosageR", 400}, {"PackQn", 50},
+       {"Nark", 2}, {"MnfNm", 2000}}}},
+    {"RZVendor", {5000, {{"VendorID", 5000}, {"VendorINN", 5000}, {"VendorNm", 5000}}}},
     {"Options", {900, {{"Name", 3}}}},
     {"User", {600, {{"LogonName", 600}}}},
     {"MO", {300, {{"Name", 300}}}},
@@ -238,6 +241,13 @@ TEST_P(ServerPlans, MonthOfEveryOrganisationAndOneDrugUseTheirOwnIndexes) {
                        FormatUTF8("drugid = ? and mo = ? and month = ? and year = ?",
                                   {BoundInt(100007), BoundInt(12), BoundInt(1), BoundInt(2015)}),
                    "IndexRecsDrugIDYearMonthMO"));
+  // The register and the suppliers are read from their indexes alone.
+  const std::string everyOrganisation =
+      "select mo.FullName as MOName, ls.TradeNmR, ls.InnR, ls.DosageR, ls.PackQn, ls.EAN, r.Series, r.MnfPrice, "
+      "r.PrcPrice, r.TotDrugQn, v.VendorNm, z.Name, r.RekvType, r.RekvNum, r.RekvDate, ls.Nark  FROM Recs r inner "
+      "join MO on r.MO = MO.ID" + kJoins + "  WHERE " + BuildPeriodCondition("", "2024", 5);
+  EXPECT_TRUE(uses(everyOrganisation, "SEARCH ls USING COVERING INDEX"));
+  EXPECT_TRUE(uses(everyOrganisation, "SEARCH v USING COVERING INDEX"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Statistics, ServerPlans, ::testing::Values(false, true),
