@@ -28,6 +28,7 @@
 #include "TDrawGrid.h"
 #include "TListPage.h"
 #include "TfrmMain.h"
+#include "TfrmTable.h"
 #include "WorkingFolders.h"
 #include "sortmenu/TfrmMenuSort.h"
 
@@ -40,7 +41,9 @@ QPixmap GrabMainWindow(QWidget& mainForm) {
   QPainter painter(&picture);
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window == &mainForm || !window->isVisible() || AlphaBlendValue(window) == 0) continue;
-    if (!(window->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+    // The pick-list covers the work area in front of the main window.
+    const bool pickList = window->objectName() == QLatin1String("frmTable");
+    if (!(window->windowFlags() & Qt::WindowStaysOnTopHint) && !pickList) continue;
     painter.setOpacity(AlphaBlendValue(window) / 255.0);
     painter.drawPixmap(window->pos() - mainForm.pos(), window->grab());
   }
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
   TfrmMain mainForm;
   SetApplicationMainForm(&mainForm);
   ClientAfterLogin();
+  TfrmTable table;
   TfrmMenuSort menuSort;
   mainForm.show();
   mainForm.activateWindow();
