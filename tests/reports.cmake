@@ -3,6 +3,7 @@
 set(REPORTS_TEST_DEFINITIONS
   TEMPLATE_DIR="${CMAKE_BINARY_DIR}/bin/data/"
   XLSX_DUMP="${CMAKE_CURRENT_SOURCE_DIR}/reports/xlsx_dump.py"
+  XLSX_MAKE="${CMAKE_CURRENT_SOURCE_DIR}/reports/xlsx_make.py"
   DEBIAN_PYTHON="/usr/bin/python3")
 
 add_register_test(workbook_tests SOURCES reports/workbook_tests.cpp LIBS reports)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "ExcelModule.h"
@@ -72,6 +73,50 @@ TEST(WorkbookTemplateTest, EveryTemplateOpensWithItsHeaderOnTheActiveFirstSheet)
     ASSERT_NE(sheet->FindColumnFormat(columns), nullptr) << name;
     EXPECT_TRUE(sheet->FindColumnFormat(columns)->Width) << name;
   }
+}
+
+TEST(WorkbookTemplateTest, AWorkbookOfAnotherProducerReadsWhole) {
+  ScopedTempDir dir;
+  const std::string path = (dir.Path() / "other.xlsx").string();
+  const std::string command = std::string(DEBIAN_PYTHON) + " '" XLSX_MAKE "' '" + path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  Workbook book;
+  ASSERT_EQ(book.Open(path), Workbook::kOpened) << book.LastError();
+  ASSERT_EQ(book.SheetCount(), 2);
+  EXPECT_EQ(book.ActiveSheetIndex(), 2);
+  EXPECT_EQ(book.Sheet(2)->Name(), "Второй");
+  const Worksheet& sheet = *book.Sheet(1);
+  EXPECT_EQ(sheet.Name(), "Шаблон");
+  EXPECT_EQ(std::get<std::string>(sheet.Find(1, 1)->Value), "Заголовок");
+  const CellStyle& header = book.Styles().Style(sheet.Find(1, 1)->StyleId);
+  EXPECT_TRUE(header.Font.Bold);
+  EXPECT_EQ(header.Font.Name, "Arial");
+  EXPECT_EQ(header.Font.Size, 12);
+  EXPECT_EQ(header.Font.Color, 0x0000FFu);
+  EXPECT_EQ(header.FillColor, 0xFFFF00u);
+  EXPECT_EQ(header.Horizontal, HorizontalAlign::Center);
+  EXPECT_EQ(header.Vertical, VerticalAlign::Center);
+  EXPECT_TRUE(header.WrapText);
+  const CellStyle& framed = book.Styles().Style(sheet.Find(1, 2)->StyleId);
+  EXPECT_EQ(framed.Left.Line, BorderLine::Thin);
+  EXPECT_EQ(framed.Bottom.Line, BorderLine::Medium);
+  EXPECT_EQ(std::get<double>(sheet.Find(2, 1)->Value), 12.5);
+  EXPECT_EQ(std::get<double>(sheet.Find(2, 2)->Value), 7);
+  EXPECT_EQ(std::get<CellFormula>(sheet.Find(2, 3)->Value).Text, "=A2+B2");
+  EXPECT_EQ(std::get<bool>(sheet.Find(3, 1)->Value), true);
+  ASSERT_EQ(sheet.Merges().size(), 1u);
+  EXPECT_EQ(sheet.Merges()[0], (CellArea{4, 1, 4, 3}));
+  EXPECT_EQ(sheet.FindColumnFormat(1)->Width, 30);
+  EXPECT_EQ(sheet.FindRowFormat(2)->Height, 25);
+
+  // Saved again, the second sheet stays the active one.
+  const std::string again = (dir.Path() / "again.xlsx").string();
+  ASSERT_TRUE(book.SaveAs(again)) << book.LastError();
+  const auto read = ReadBackWithOpenpyxl(again);
+  EXPECT_EQ(read["active"], "Второй");
+  EXPECT_EQ(ReadBackCell(read, "A1")["fill"], "FFFF00");
+  EXPECT_EQ(ReadBackCell(read, "C2")["value"], "=A2+B2");
+  EXPECT_EQ(read["sheets"][0]["merges"], nlohmann::json::array({"A4:C4"}));
 }
 
 TEST(WorkbookTemplateTest, MissingUnreadableAndForeignFilesShowTheMessage) {
