@@ -254,3 +254,80 @@ INSTANTIATE_TEST_SUITE_P(Statistics, ServerPlans, ::testing::Values(false, true)
                          [](const auto& info) { return info.param ? "RegionSize" : "FreshDatabase"; });
 
 }  // namespace
+
+namespace {
+
+// A database of an older server: its own tables, some rows, none of today's
+// record indexes, no statistics.
+class OlderDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = (dir_.Path() / "register.db3").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    const char* schema =
+        "CREATE TABLE Recs(ID INTEGER PRIMARY KEY, MO INTEGER, DrugID INTEGER, Year INTEGER, Month INTEGER);"
+        "CREATE INDEX IndexRecsMOYearMonth ON Recs(MO,Year,Month);"
+        "CREATE TABLE RZLS(ID INTEGER PRIMARY KEY, DrugID INTEGER, TradeNmR TEXT);"
+        "CREATE INDEX IndexRZLSDrugID ON RZLS(DrugID);"
+        "CREATE TABLE \"User\"(ID INTEGER PRIMARY KEY, LogonName TEXT COLLATE NOCASE);"
+        "CREATE INDEX IndexUserLogonName ON \"User\"(LogonName);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+        "INSERT INTO Recs(MO,DrugID,Year,Month) SELECT i % 7, i % 50, 2024, i % 12 + 1 FROM n;"
+        "INSERT INTO RZLS(DrugID,TradeNmR) VALUES(1,'A'),(2,'B');";
+    ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_exec(db, users_.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+
+  // Index name -> unique, and whether each has statistics.
+  std::map<std::string, std::pair<bool, bool>> Indexes(TRegisterDatabase& db) {
+    std::map<std::string, std::pair<bool, bool>> out;
+    Statement list(db.Handle(),
+                   "SELECT m.name, l.\"unique\", EXISTS(SELECT 1 FROM sqlite_stat1 s WHERE s.idx=m.name) FROM "
+                   "sqlite_master m, pragma_index_list(m.tbl_name) l WHERE m.type='index' AND l.name=m.name");
+    while (list.Step())
+      out[reinterpret_cast<const char*>(sqlite3_column_text(list.Handle(), 0))] = {
+          sqlite3_column_int(list.Handle(), 1) != 0, sqlite3_column_int(list.Handle(), 2) != 0};
+    return out;
+  }
+
+  ScopedTempDir dir_;
+  std::string path_;
+  std::string users_ = "INSERT INTO \"User\"(LogonName) VALUES('ORG1'),('ORG2');";
+};
+
+TEST_F(OlderDatabase, GainsTheIndexesAndTheirStatisticsAtStart) {
+  const auto model = CreateDataModel();
+  TRegisterDatabase db(path_, *model);
+  const auto indexes = Indexes(db);
+  for (const char* name : {"IndexRecsYearMonthMO", "IndexRecsDrugIDYearMonthMO", "IndexRecsMOCreated",
+                           "IndexRecsMOYearMonth", "IndexRZLSDrugIDTradeNmRInnRDosageRPackQnEANNarkMnfNm"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(indexes.count(name));
+    EXPECT_TRUE(indexes.at(name).second) << "no statistics";
+  }
+  EXPECT_FALSE(indexes.count("IndexRZLSDrugID"));
+  EXPECT_TRUE(indexes.at("IndexUserLogonName").first);
+  Statement count(db.Handle(), "SELECT count(*) FROM Recs");
+  ASSERT_TRUE(count.Step());
+  EXPECT_EQ(sqlite3_column_int(count.Handle(), 0), 1000);
+}
+
+class OlderDatabaseWithTwins : public OlderDatabase {
+ protected:
+  OlderDatabaseWithTwins() { users_ = "INSERT INTO \"User\"(LogonName) VALUES('ORG1'),('org1');"; }
+};
+
+TEST_F(OlderDatabaseWithTwins, KeepsWorkingUntilTheTwinsAreMended) {
+  const auto model = CreateDataModel();
+  {
+    TRegisterDatabase db(path_, *model);
+    EXPECT_FALSE(Indexes(db).at("IndexUserLogonName").first);
+    db.Exec("UPDATE \"User\" SET LogonName='ORG2' WHERE ID=2");
+  }
+  TRegisterDatabase db(path_, *model);
+  EXPECT_TRUE(Indexes(db).at("IndexUserLogonName").first);
+}
+
+}  // namespace
