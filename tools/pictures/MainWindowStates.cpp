@@ -8,16 +8,26 @@
 #include "RecordList.h"
 #include "TDrawGrid.h"
 #include "TListPage.h"
+#include "TRzEdit.h"
 #include "TfrmMain.h"
+
+namespace {
+
+// Opens the search panel with the text's first character, then types the
+// rest: the release of each key searches.
+void Search(const QString& text) {
+  ToggleSearchPanel(text.left(1));
+  frmMain->tsList->edtSearch->setText(text);
+  ClientSearchKeyUp();
+}
+
+}  // namespace
 
 static const TPictureStateRegistration registered{
     {"10-list", [] {}},
     {"11-list-first-row", [] { frmMain->tsList->dgList->SetRow(1); }},
-    {"20-search", [] { ToggleSearchPanel(QStringLiteral("А")); }},
-    {"21-search-by-number", [] {
-       ToggleSearchPanel(QStringLiteral("1"));
-       ClientSearchKeyUp();
-     }},
+    {"20-search", [] { Search(QStringLiteral("АЛП")); }},
+    {"21-search-by-number", [] { Search(frmMain->tsList->dgList->CellText(0, 3)); }},
     {"30-side-menu", [] { ToggleMenu(); }},
     {"40-add", [] { ClientControl(0); }},
     {"41-add-data", [] {
