@@ -18,6 +18,8 @@
 #include "Formatting.h"
 #include "MainModes.h"
 #include "MainWindowFixture.h"
+#include "PickList.h"
+#include "ResultTable.h"
 #include "TExportPage.h"
 #include "TPngSpeedButton.h"
 #include "TReportPage.h"
@@ -26,6 +28,7 @@
 #include "TRzEdit.h"
 #include "TRzPanel.h"
 #include "TStatisticsPage.h"
+#include "TfrmTable.h"
 
 namespace {
 
@@ -358,4 +361,27 @@ TEST_F(ExportPageTest, MissingTemplateIsToldBeforeNoData) {
   EXPECT_TRUE(Boxes[0].Text.contains(QStringLiteral("Список ЛС")));
   EXPECT_EQ(Boxes[1].Text, QStringLiteral("Данные отсутствуют"));
   EXPECT_TRUE(std::filesystem::is_empty(Export.Path()));
+}
+
+TEST_F(ExportPageTest, StatisticsOfADrugChosenFromThePickList) {
+  CreateWithRecords();
+  ShowMainWindow();
+  TfrmTable table;
+  ClientControl(5);
+  ASSERT_EQ(Main->pcMain->currentWidget(), Main->tsStatistics);
+
+  QTest::mouseClick(Find("PngSpeedButton6"), Qt::LeftButton);
+  ASSERT_TRUE(table.isVisible());
+  EXPECT_EQ(table.lblInfo->text(), QStringLiteral("Выберите препарат"));
+  table.edtFilter->setFocus();
+  TypeText(table.edtFilter, QStringLiteral("АНАЛЬГИН"));
+  QTRY_VERIFY(LookupTable && LookupTable->RowCount() == 1);
+  table.btnSaveClick();
+
+  auto* drug = Find<TRzEdit>("edtDrugStat");
+  EXPECT_EQ(drug->text(), QStringLiteral("АНАЛЬГИН"));
+  EXPECT_EQ(drug->Tag(), kMarchDrug);
+  Click("btnStat");
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0].toStdString(), Dated("Статистика"));
 }
