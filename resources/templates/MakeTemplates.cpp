@@ -26,6 +26,8 @@ struct Template {
   const char* Title = nullptr;
   const char* Subtitle = nullptr;
   int HeaderRow = 0;  // 0-based
+  // Points; the comparison's two-month captions need four lines.
+  double HeaderHeight = 42;
 };
 
 const char* kFont = "Arial";
@@ -68,7 +70,7 @@ bool Write(const std::string& folder, const Template& t) {
     worksheet_set_column(sheet, c, c, t.Columns[i].Width, DataFormat(book, t.Columns[i].Type));
     worksheet_write_string(sheet, static_cast<lxw_row_t>(t.HeaderRow), c, t.Columns[i].Caption, header);
   }
-  worksheet_set_row(sheet, static_cast<lxw_row_t>(t.HeaderRow), 42, nullptr);
+  worksheet_set_row(sheet, static_cast<lxw_row_t>(t.HeaderRow), t.HeaderHeight, nullptr);
   const auto last = static_cast<lxw_col_t>(t.Columns.size() - 1);
   if (t.Title) {
     lxw_format* title = workbook_add_format(book);
@@ -111,8 +113,8 @@ std::vector<Column> DrugListColumns() {
           {"Оптовая цена с НДС", 12, Kind::Money},
           {"Стоимость с НДС", 14, Kind::Money},
           {"Оптовая наценка", 10, Kind::Percent},
-          {"Поставщик", 28, Kind::Text},
-          {"Способ закупки", 18, Kind::Text},
+          {"Поставщик", 36, Kind::Text},
+          {"Способ закупки", 34, Kind::Text},
           {"Реквизиты документа", 24, Kind::Text}};
 }
 
@@ -135,7 +137,7 @@ std::vector<Template> Templates() {
   list.push_back({"Список ЛС", DrugListColumns()});
   list.push_back({"Список ЛС МО",
                   {{"№", 6, Kind::Integer},
-                   {"Медицинская организация", 30, Kind::Text},
+                   {"Медицинская организация", 90, Kind::Text},
                    {"Штрих-код", 15, Kind::Text},
                    {"Торговое наименование", 26, Kind::Text},
                    {"Международное наименование", 26, Kind::Text},
@@ -149,8 +151,8 @@ std::vector<Template> Templates() {
                    {"Стоимость без НДС", 14, Kind::Money},
                    {"Оптовая наценка", 10, Kind::Percent},
                    {"Превышение", 12, Kind::Mark},
-                   {"Поставщик", 26, Kind::Text},
-                   {"Способ закупки", 16, Kind::Text},
+                   {"Поставщик", 36, Kind::Text},
+                   {"Способ закупки", 34, Kind::Text},
                    {"Реквизиты документа", 22, Kind::Text}}});
   list.push_back({"Сравнение",
                   {{"Код препарата", 9, Kind::Text},
@@ -165,8 +167,8 @@ std::vector<Template> Templates() {
                    {"Количество в упаковке", 11, Kind::Number},
                    {"Серия", 12, Kind::Text},
                    {"Количество упаковок", 10, Kind::Number},
-                   {"Цена производителя, отчетный месяц", 12, Kind::Money},
-                   {"Цена производителя, месяц сравнения", 12, Kind::Money},
+                   {"Цена производителя, отчетный месяц", 14, Kind::Money},
+                   {"Цена производителя, месяц сравнения", 14, Kind::Money},
                    {"Оптовая цена, отчетный месяц", 12, Kind::Money},
                    {"Оптовая цена, месяц сравнения", 12, Kind::Money},
                    {"Стоимость без НДС, отчетный месяц", 14, Kind::Money},
@@ -175,15 +177,19 @@ std::vector<Template> Templates() {
                    {"Наценка, месяц сравнения", 10, Kind::Percent},
                    {"Превышение, отчетный месяц", 12, Kind::Mark},
                    {"Превышение, месяц сравнения", 12, Kind::Mark},
-                   {"Поставщик", 24, Kind::Text},
-                   {"Способ закупки", 16, Kind::Text},
-                   {"Реквизиты документа", 22, Kind::Text}}});
+                   {"Поставщик", 36, Kind::Text},
+                   {"Способ закупки", 34, Kind::Text},
+                   {"Реквизиты документа", 22, Kind::Text}},
+                  nullptr,
+                  nullptr,
+                  0,
+                  56});
   list.push_back({"Статистика",
                   {{"Медицинская организация", 34, Kind::Text},
                    {"Оптовая цена", 14, Kind::Percent},
                    {"Оптовая наценка, %", 14, Kind::Money},
                    {"Производитель", 30, Kind::Text},
-                   {"Поставщик", 30, Kind::Text}},
+                   {"Поставщик", 36, Kind::Text}},
                   "Статистика закупок лекарственного препарата",
                   "Закупки препарата организацией за отчетный месяц",
                   4});
