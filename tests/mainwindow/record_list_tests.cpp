@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSlider>
 #include <QHeaderView>
 
 #include "ListPainting.h"
@@ -13,6 +14,8 @@
 #include "ResultTable.h"
 #include "SortOrder.h"
 #include "TDrawGrid.h"
+#include "TSQLTableModel.h"
+#include "TSideMenu.h"
 #include "TListPage.h"
 #include "TPngSpeedButton.h"
 #include "TRzEdit.h"
@@ -94,6 +97,10 @@ TEST_F(RecordListTest, HeaderCaptionsOfTheListAndThePickLists) {
     EXPECT_TRUE(GetGridHeaderText(lookup, c.Column, 0, text));
     EXPECT_EQ(text, QString::fromUtf8(c.Caption)) << c.Columns;
   }
+  // The same captions are the headers' hints (a Ctrl-click shows them in full).
+  EXPECT_EQ(Grid()->Model()->HintText(lcPrcPrice, 0), QStringLiteral("Цена организации без НДС"));
+  EXPECT_TRUE(Grid()->FieldTitleTruncatedNotShownAsHint);
+
   QString text = QStringLiteral("unchanged");
   EXPECT_FALSE(GetGridHeaderText(*ListTable, 1, 1, text));
   EXPECT_EQ(text, QStringLiteral("unchanged"));
@@ -276,8 +283,32 @@ TEST_F(RecordSearchTest, TypingInTheListOpensTheSearchBoxAndEscClosesIt) {
   TypeText(search, QStringLiteral("+77"));
   EXPECT_EQ(Grid()->Row(), 2);
 
+  // Typing while the side menu is out sends the menu back.
+  ToggleMenu();
+  QTRY_COMPARE(Main->pnlMenu->x(), MenuOpenLeft());
+  TypeText(search, QStringLiteral("7"));
+  QTRY_COMPARE(Main->pnlMenu->x(), MenuParkedLeft());
+
   QTest::keyClick(search, Qt::Key_Escape);
   EXPECT_TRUE(Grid()->hasFocus());
   QTRY_COMPARE(panel->y(), resting);
   EXPECT_EQ(Grid()->Row(), 2);
+}
+
+TEST_F(RecordSearchTest, DoubleClickEditsUnlessTheGridWasScrolledSideways) {
+  ShowMainWindow();
+  const QRect cell = Grid()->visualRect(Grid()->model()->index(1, lcTradeName));
+  auto doubleClick = [&] { QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, cell.center()); };
+
+  TrackHorizontalScroll(QAbstractSlider::SliderSingleStepAdd);
+  CurrentMode = 4;
+  doubleClick();
+  EXPECT_EQ(CurrentMode, 4);
+  EXPECT_EQ(Main->pcMain->currentWidget(), Main->tsList);
+
+  // Dragging the thumb clears the mark.
+  TrackHorizontalScroll(QAbstractSlider::SliderMove);
+  doubleClick();
+  EXPECT_EQ(CurrentMode, 1);
+  EXPECT_EQ(Main->pcMain->currentWidget(), Main->tsDataLS);
 }
