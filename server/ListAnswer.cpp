@@ -21,9 +21,19 @@ char* WriteQuotedUtf8(char* p, const unsigned char* s, size_t n) {
   *p++ = '"';
   size_t i = 0;
   while (i < n) {
-    // A run of plain ASCII goes in one copy.
+    // A run of plain ASCII and two-byte characters (Cyrillic) goes in one copy.
     size_t run = i;
-    while (run < n && s[run] >= 0x20 && s[run] < 0x80 && s[run] != '"' && s[run] != '\\') ++run;
+    while (run < n) {
+      const unsigned char b = s[run];
+      if (b < 0x80) {
+        if (b < 0x20 || b == '"' || b == '\\') break;
+        ++run;
+      } else if (b >= 0xC2 && b <= 0xDF && run + 1 < n && (s[run + 1] & 0xC0) == 0x80) {
+        run += 2;
+      } else {
+        break;
+      }
+    }
     if (run > i) {
       std::memcpy(p, s + i, run - i);
       p += run - i;
