@@ -109,7 +109,8 @@ int RunVersion() {
     return 1;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("version: the server requires client version %s (server %s:%s), %.2f s\n", option.Value.c_str(),
+  // The stored text as stored: it is the client's own decimal notation ("1,7").
+  std::printf("version: the server requires client version \"%s\" (server %s:%s), %.2f s\n", option.Value.c_str(),
               ServerAddress.c_str(), ServerPort.c_str(), seconds);
   return 0;
 }

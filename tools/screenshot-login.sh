@@ -2,16 +2,21 @@
 # Starts a register server on a fresh database and the client under a virtual
 # X display, and saves a picture of the screen while the login window is up.
 #
-#   tools/screenshot-login.sh [BUILD_DIR] [OUTPUT.png] [DPI]
+#   tools/screenshot-login.sh [BUILD_DIR] [OUTPUT] [DPI]
+#
+# OUTPUT is a .png file or a folder (login.png in it); without it the picture
+# goes to BUILD_DIR/pictures/, which git ignores like the whole build folder.
 #
 # Needs xvfb-run, xwd (x11-apps) and xwdtopnm/pnmtopng (netpbm).
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
-output=${2:-login.png}
+output=${2:-$build/pictures}
 dpi=${3:-96}
 case $output in /*) ;; *) output=$(pwd)/$output ;; esac
+case $output in *.png) ;; *) output=$output/login.png ;; esac
+mkdir -p "$(dirname "$output")"
 
 for tool in xvfb-run xwd xwdtopnm pnmtopng; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }

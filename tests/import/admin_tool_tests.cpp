@@ -102,7 +102,7 @@ TEST_F(AdminToolTest, LoadsTheDemonstrationDataAndSeedsRecordsOnce) {
 
   r = Run("version");
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  EXPECT_NE(r.Out.find("client version 1,7"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("client version \"1,7\""), std::string::npos) << r.Out;
 
   r = Run("seed-demo");
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
@@ -174,8 +174,35 @@ TEST_F(AdminToolTest, MissingFileAndUnreachableServerFail) {
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_NE(r.Err.find("does not answer"), std::string::npos) << r.Err;
 
-  r = Run("frobnicate");
-  EXPECT_EQ(r.ExitCode, 2);
+}
+
+TEST_F(AdminToolTest, NamesTheServerItTalksToAndTheDefaultWithoutConfig) {
+  RunResult r = Run("version");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Out.rfind("server 127.0.0.1:" + Server.PortText() + " (config.xml in " + Dir.Path().string() + ")\n", 0),
+            0u)
+      << r.Out;
+
+  // Nothing to import: whatever answers on the default port gets no rows.
+  fs::remove(Dir.Path() / "config.xml");
+  r = Run("import");
+  EXPECT_EQ(r.Out.rfind("server 127.0.0.1:8098 (the default: no config.xml in " + Dir.Path().string() + ")\n", 0), 0u)
+      << r.Out;
+}
+
+TEST_F(AdminToolTest, HelpGoesToTheStandardOutputAndAWrongCallFails) {
+  struct Case {
+    const char* Arguments;
+    int ExitCode;
+    bool UsageOnOutput;
+  } cases[] = {{"--help", 0, true}, {"-h", 0, true}, {"", 2, false}, {"frobnicate", 2, false}, {"import extra", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    const RunResult r = Run(c.Arguments);
+    EXPECT_EQ(r.ExitCode, c.ExitCode);
+    EXPECT_EQ(r.Out.rfind("usage: register-admin COMMAND\n", 0) == 0, c.UsageOnOutput) << r.Out;
+    EXPECT_EQ(r.Err.rfind("usage: register-admin COMMAND\n", 0) == 0, !c.UsageOnOutput) << r.Err;
+  }
 }
 
 }  // namespace
