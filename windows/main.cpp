@@ -1,3 +1,7 @@
 #include "Program.h"
+#include "RuntimeFolder.h"
 
-int main(int argc, char** argv) { RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+  EnsureRuntimeFolder();
+  RunProgram(argc, argv);
+}

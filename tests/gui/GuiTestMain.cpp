@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "Application.h"
+#include "RuntimeFolder.h"
 #include <cstdlib>
 
 namespace {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
   DefaultHandler = qInstallMessageHandler(QuietHandler);
+  EnsureRuntimeFolder();
   QApplication application(argc, argv);
   KeepNumbersInCLocale();
   return RUN_ALL_TESTS();
