@@ -1,7 +1,8 @@
 // Figures of the register server stand-in on a synthetic 30,000-row drug
 // register: trade-name prefix lookups, key lookups through the REST client as
 // the register refresh makes them, a batch insert in transactions of 100
-// rows, and a 2,000-row list of records joined with the register.
+// rows (beside the same rows inserted straight into SQLite in this process),
+// and a 2,000-row list of records joined with the register.
 // Starts its own server (REGISTER_SERVER, or the one built beside it).
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Database.h"
 #include "HttpClient.h"
 #include "RawRestClient.h"
+#include "ScopedTempDir.h"
 #include "TestServer.h"
 
 namespace {
@@ -35,6 +38,54 @@ std::string Prefix(std::mt19937& random) {
   std::string p;
   for (int i = 0; i < 3; ++i) p += static_cast<char>('A' + letter(random));
   return p;
+}
+
+// The floor of the batch insert: the same rows straight into SQLite in this
+// process, one prepared statement, a transaction every 100 rows, on a
+// database the server's own schema code made. Returns rows per second.
+double InsertStraight(const nlohmann::json& commands) {
+  ScopedTempDir dir;
+  const auto model = CreateDataModel();
+  TRegisterDatabase db((dir.Path() / "floor.db3").string(), *model);
+  const TableDescriptor& table = *model->Find("RZLS");
+  std::string columns, params;
+  int n = 0;
+  for (const auto& c : table.Columns) {
+    if (c.Type == ColumnType::Blob) continue;
+    if (n++) {
+      columns += ',';
+      params += ',';
+    }
+    columns += '"';
+    columns += c.Name;
+    columns += '"';
+    params += '?';
+    params += std::to_string(n);
+  }
+  Statement insert(db.Handle(), "INSERT INTO RZLS(" + columns + ") VALUES(" + params + ")");
+  const auto start = Clock::now();
+  int rows = 0;
+  db.Begin();
+  for (size_t i = 2; i + 1 < commands.size(); i += 2) {
+    const auto& values = commands[i + 1];
+    insert.Reset();
+    for (size_t v = 0; v < values.size(); ++v) {
+      const auto& value = values[v];
+      SqlValue bound;
+      if (value.is_boolean()) bound = int64_t{value.get<bool>() ? 1 : 0};
+      else if (value.is_number_integer()) bound = value.get<int64_t>();
+      else if (value.is_number_float()) bound = value.get<double>();
+      else if (value.is_string()) bound = value.get<std::string>();
+      insert.Bind(static_cast<int>(v + 1), bound);
+    }
+    insert.Step();
+    if (++rows % 100 == 0) {
+      db.Commit();
+      db.Begin();
+    }
+  }
+  db.Commit();
+  return rows / (Ms(Clock::now() - start) / 1000.0);
 }
 
 void Report(const char* what, double value, const char* unit, const char* aimText, bool met) {
@@ -73,6 +124,7 @@ int main() {
     return 1;
   }
   const double rowsPerSecond = kDrugs / (batchMs / 1000.0);
+  const double floorRowsPerSecond = InsertStraight(commands);
 
   // Lookups by trade-name prefix, as the pick-list sends them.
   std::vector<double> lookups;
@@ -149,6 +201,9 @@ int main() {
   Report("key lookup through the REST client, median", Percentile(keyLookups, 0.5), "ms", "-", true);
   Report("key lookups through the REST client, 30,000", keysSeconds, "s", "-", true);
   Report("batch insert, 100 rows per transaction", rowsPerSecond, "rows/s", "> 50,000", rowsPerSecond > 50000);
+  Report("the same rows straight into SQLite", floorRowsPerSecond, "rows/s", "-", true);
+  const double ratio = rowsPerSecond / floorRowsPerSecond;
+  Report("batch insert against straight SQLite", ratio, "x", ">= 0.5", ratio >= 0.5);
   const double listMedian = Percentile(lists, 0.5);
   char what[64];
   std::snprintf(what, sizeof what, "list of %zu Recs joined with RZLS, median", rows);

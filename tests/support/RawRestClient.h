@@ -68,6 +68,10 @@ class RawRestClient {
     curl_easy_setopt(Curl_, CURLOPT_URL, full.c_str());
     curl_easy_setopt(Curl_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(Curl_, CURLOPT_TIMEOUT, 60L);
+    if (FreshConnections) {
+      curl_easy_setopt(Curl_, CURLOPT_FRESH_CONNECT, 1L);
+      curl_easy_setopt(Curl_, CURLOPT_FORBID_REUSE, 1L);
+    }
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=UTF-8");
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(Curl_, CURLOPT_HTTPHEADER, headers);
@@ -139,6 +143,8 @@ class RawRestClient {
   uint32_t KeyCrc() const { return KeyCrc_; }
   uint32_t& Ts() { return Ts_; }
   RawAnswer LastLogin;
+  // A new connection for every request instead of one kept alive.
+  bool FreshConnections = false;
 
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* target) {
