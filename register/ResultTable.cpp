@@ -1,6 +1,8 @@
 #include "ResultTable.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -139,6 +141,155 @@ class CompactListReader : public nlohmann::json_sax<nlohmann::json> {
   size_t FirstNonText_ = SIZE_MAX;
 };
 
+// Reads the very layout the register server writes, {"fieldCount":N,
+// "values":[...],"rowCount":M} without blanks, at memory speed. Whatever it
+// does not know for sure (blanks, \u escapes, big or odd numbers, other
+// layouts) it leaves to the reader above, so both give the same table.
+class ServerListReader {
+ public:
+  enum class Outcome { Table, Other };
+
+  Outcome Read(std::string_view text, std::vector<std::string>& names,
+               std::vector<std::vector<std::optional<std::string>>>& rows) {
+    P_ = text.data();
+    End_ = P_ + text.size();
+    int64_t count = 0;
+    if (!Take("{\"fieldCount\":") || !Count(count) || !Take(",\"values\":[")) return Outcome::Other;
+    if (count <= 0) return Outcome::Other;
+    const auto columns = static_cast<size_t>(count);
+    std::vector<std::optional<std::string>> row;
+    row.reserve(columns);
+    bool first = true;
+    while (P_ < End_ && *P_ != ']') {
+      if (!first && !Take(",")) return Outcome::Other;
+      first = false;
+      std::optional<std::string> cell;
+      bool isText = false;
+      if (!Cell(cell, isText)) return Outcome::Other;
+      if (names.size() < columns) {
+        if (!isText) return Outcome::Other;
+        names.push_back(std::move(*cell));
+        continue;
+      }
+      row.push_back(std::move(cell));
+      if (row.size() == columns) {
+        rows.push_back(std::move(row));
+        row = {};
+        row.reserve(columns);
+      }
+    }
+    int64_t rowCount = 0;
+    if (names.size() != columns || !row.empty() || !Take("],\"rowCount\":") || !Count(rowCount) || !Take("}"))
+      return Outcome::Other;
+    while (P_ < End_ && (*P_ == '\n' || *P_ == '\r')) ++P_;
+    return P_ == End_ ? Outcome::Table : Outcome::Other;
+  }
+
+ private:
+  bool Take(std::string_view word) {
+    if (static_cast<size_t>(End_ - P_) < word.size() || std::string_view(P_, word.size()) != word) return false;
+    P_ += word.size();
+    return true;
+  }
+  bool Count(int64_t& value) {
+    const auto [ptr, ec] = std::from_chars(P_, End_, value);
+    if (ec != std::errc() || ptr == P_ || *P_ == '-' || (*P_ == '0' && ptr - P_ > 1)) return false;
+    P_ = ptr;
+    return true;
+  }
+  bool Cell(std::optional<std::string>& cell, bool& isText) {
+    if (P_ >= End_) return false;
+    if (*P_ == '"') {
+      isText = true;
+      cell.emplace();
+      return Text(*cell);
+    }
+    if (Take("null")) return true;
+    if (Take("true")) {
+      cell = "true";
+      return true;
+    }
+    if (Take("false")) {
+      cell = "false";
+      return true;
+    }
+    return Number(cell);
+  }
+  bool Text(std::string& out) {
+    const char* p = ++P_;
+    const char* start = p;
+    while (p < End_ && *p != '"') {
+      const auto c = static_cast<unsigned char>(*p);
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        out.append(start, p);
+        if (++p >= End_) return false;
+        switch (*p) {
+          case '"': out += '"'; break;
+          case '\\': out += '\\'; break;
+          case '/': out += '/'; break;
+          case 'b': out += '\b'; break;
+          case 'f': out += '\f'; break;
+          case 'n': out += '\n'; break;
+          case 'r': out += '\r'; break;
+          case 't': out += '\t'; break;
+          default: return false;  // \u and anything else: the general reader
+        }
+        start = ++p;
+        continue;
+      }
+      ++p;
+    }
+    if (p >= End_) return false;
+    out.append(start, p);
+    P_ = p + 1;
+    return IsValidUtf8(out);
+  }
+  bool Number(std::optional<std::string>& cell) {
+    const char* p = P_;
+    if (p < End_ && *p == '-') ++p;
+    const char* digits = p;
+    while (p < End_ && *p >= '0' && *p <= '9') ++p;
+    const auto intDigits = p - digits;
+    if (intDigits == 0 || (*digits == '0' && intDigits > 1)) return false;
+    bool isFloat = false;
+    if (p < End_ && *p == '.') {
+      isFloat = true;
+      const char* fraction = ++p;
+      while (p < End_ && *p >= '0' && *p <= '9') ++p;
+      if (p == fraction) return false;
+    }
+    if (p < End_ && (*p == 'e' || *p == 'E')) {
+      isFloat = true;
+      ++p;
+      if (p < End_ && (*p == '+' || *p == '-')) ++p;
+      const char* exponent = p;
+      while (p < End_ && *p >= '0' && *p <= '9') ++p;
+      if (p == exponent) return false;
+    }
+    if (!isFloat) {
+      if (intDigits > 18) return false;
+      // The text of the number read: "-0" reads as 0.
+      cell.emplace(P_, p);
+      if (*cell == "-0") *cell = "0";
+      P_ = p;
+      return true;
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(P_, p, value);
+    if (ec != std::errc() || end != p || !std::isfinite(value)) return false;
+    // The text the JSON library writes for the number, as the general reader gives it.
+    char buffer[64];
+    char* last = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+    cell.emplace(buffer, last);
+    P_ = p;
+    return true;
+  }
+
+  const char* P_ = nullptr;
+  const char* End_ = nullptr;
+};
+
 }  // namespace
 
 ResultTable::ResultTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::optional<std::string>>> rows)
@@ -147,6 +298,10 @@ ResultTable::ResultTable(std::vector<std::string> fieldNames, std::vector<std::v
 std::unique_ptr<ResultTable> ResultTable::Parse(std::string_view text) {
   std::vector<std::string> names;
   std::vector<std::vector<std::optional<std::string>>> rows;
+  if (ServerListReader().Read(text, names, rows) == ServerListReader::Outcome::Table)
+    return std::make_unique<ResultTable>(std::move(names), std::move(rows));
+  names.clear();
+  rows.clear();
   switch (CompactListReader().Read(text, names, rows)) {
     case CompactListReader::Outcome::Table:
       return std::make_unique<ResultTable>(std::move(names), std::move(rows));

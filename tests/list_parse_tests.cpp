@@ -1,0 +1,144 @@
+// The result table read from a list answer: the fast reader of the server's
+// own layout must give exactly the table that the general JSON reading gives,
+// for every cell and for every answer it does not know.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ResultTable.h"
+
+namespace {
+
+struct Expected {
+  std::vector<std::string> Names;
+  std::vector<std::vector<std::optional<std::string>>> Rows;
+};
+
+// The table as the JSON library's document gives it (nullopt: no table).
+std::optional<Expected> ReadWithTheLibrary(const std::string& text) {
+  const auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("fieldCount") || !doc.contains("values"))
+    return std::nullopt;
+  const auto& count = doc["fieldCount"];
+  const auto& values = doc["values"];
+  if (!count.is_number_integer() || !values.is_array()) return std::nullopt;
+  const auto n = count.get<int64_t>();
+  if (n == 0) return Expected{};
+  if (n < 0 || values.size() < static_cast<size_t>(n) || values.size() % static_cast<size_t>(n) != 0)
+    return std::nullopt;
+  Expected table;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto& v = values[i];
+    std::optional<std::string> cell;
+    if (v.is_string()) {
+      cell = v.get<std::string>();
+    } else if (!v.is_null()) {
+      cell = v.dump();
+    }
+    if (i < static_cast<size_t>(n)) {
+      if (!v.is_string()) return std::nullopt;
+      table.Names.push_back(*cell);
+    } else {
+      if ((i - static_cast<size_t>(n)) % static_cast<size_t>(n) == 0) table.Rows.emplace_back();
+      table.Rows.back().push_back(cell);
+    }
+  }
+  return table;
+}
+
+void ExpectSameTable(const std::string& text) {
+  SCOPED_TRACE(text.substr(0, 300));
+  const auto expected = ReadWithTheLibrary(text);
+  const auto table = ResultTable::Parse(text);
+  ASSERT_EQ(table != nullptr, expected.has_value());
+  if (!table) return;
+  ASSERT_EQ(table->FieldCount(), static_cast<int>(expected->Names.size()));
+  ASSERT_EQ(table->RowCount(), static_cast<int>(expected->Rows.size()));
+  for (int f = 0; f < table->FieldCount(); ++f) EXPECT_EQ(table->FieldName(f), expected->Names[f]);
+  for (int r = 0; r < table->RowCount(); ++r)
+    for (int f = 0; f < table->FieldCount(); ++f) {
+      const std::string* cell = table->Cell(r + 1, f);
+      const auto& want = expected->Rows[r][f];
+      EXPECT_EQ(cell != nullptr, want.has_value()) << "row " << r << " field " << f;
+      if (cell && want) {
+        EXPECT_EQ(*cell, *want) << "row " << r << " field " << f;
+      }
+    }
+}
+
+TEST(ListParse, EveryKindOfCellAndAnswer) {
+  const char* answers[] = {
+      R"({"fieldCount":2,"values":["a","b",1,"x"],"rowCount":1})" "\n",
+      R"({"fieldCount":1,"values":["v",0,-0,12,-5,123456789012345678,-123456789012345678],"rowCount":6})",
+      R"({"fieldCount":1,"values":["v",1234567890123456789,18446744073709551615,-9223372036854775808],"rowCount":3})",
+      R"({"fieldCount":1,"values":["v",0.1,110.25,100.0,-0.0,1e20,1E5,1.5e-07,2.5E+3,0.30000000000000004],"rowCount":9})",
+      R"({"fieldCount":1,"values":["v",1e400,-1e400],"rowCount":2})",
+      R"({"fieldCount":3,"values":["a","b","c",true,false,null],"rowCount":1})",
+      R"({"fieldCount":1,"values":["v","ЛЕКАРСТВО «А»","a\"b\\c\/d","\b\f\n\r\t","\u0001\u00e9","\ud83d\ude00",""],"rowCount":6})",
+      R"({"fieldCount":1,"values":["v","bad \x escape"],"rowCount":1})",
+      R"({"fieldCount":0,"values":[],"rowCount":0})",
+      R"({"fieldCount":2,"values":["a","b",1],"rowCount":1})",
+      R"({"fieldCount":2,"values":["a",5,1,2],"rowCount":1})",
+      R"({"fieldCount":1,"values":["v",[1]],"rowCount":1})",
+      R"({"fieldCount":1,"values":["v",01],"rowCount":1})",
+      R"({"fieldCount":1,"values":["v",1.],"rowCount":1})",
+      R"({"fieldCount":1,"values":["v",-],"rowCount":1})",
+      R"({"fieldCount":1,"values":["v",1],"rowCount":1} trailing)",
+      R"({"fieldCount":1, "values": ["v", 1], "rowCount": 1})",
+      R"({"values":["v",1],"fieldCount":1,"rowCount":1})",
+      R"({"fieldCount":1,"values":["v",1]})",
+      R"({"fieldCount":1,"values":["v",1],"rowCount":1)",
+      R"({"fieldCount":1,"values":["v","open)",
+      "",
+  };
+  for (const char* answer : answers) ExpectSameTable(answer);
+  // Raw control characters and bytes that are no UTF-8 make no table.
+  ExpectSameTable("{\"fieldCount\":1,\"values\":[\"v\",\"a\x01\"],\"rowCount\":1}");
+  ExpectSameTable("{\"fieldCount\":1,\"values\":[\"v\",\"a\xff\"],\"rowCount\":1}");
+  ExpectSameTable("{\"fieldCount\":1,\"values\":[\"v\",\"\xc0\x80\"],\"rowCount\":1}");
+}
+
+TEST(ListParse, RandomAnswersOfTheServersLayout) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const char* pieces[] = {"a", "Я", "\\\"", "\\\\", "\\n", "\\u0007", " ", "€", "😀", "0", "\\/"};
+  for (int round = 0; round < 200; ++round) {
+    const int columns = 1 + static_cast<int>(random() % 5);
+    const int rows = static_cast<int>(random() % 20);
+    std::string text = "{\"fieldCount\":" + std::to_string(columns) + ",\"values\":[";
+    for (int c = 0; c < columns; ++c) text += std::string(c ? "," : "") + "\"c" + std::to_string(c) + "\"";
+    char number[64];
+    for (int i = 0; i < rows * columns; ++i) {
+      text += ',';
+      switch (random() % 5) {
+        case 0: text += std::to_string(static_cast<int64_t>(random()) >> (random() % 64)); break;
+        case 1: {
+          double v = (unit(random) - 0.5) * std::pow(10.0, static_cast<double>(random() % 40) - 20);
+          if (random() % 3 == 0) v = std::round(v * 100) / 100;
+          std::snprintf(number, sizeof number, "%.15g", v);
+          text += number;
+          break;
+        }
+        case 2: text += "null"; break;
+        default: {
+          text += '"';
+          for (int k = static_cast<int>(random() % 8); k > 0; --k) text += pieces[random() % std::size(pieces)];
+          text += '"';
+        }
+      }
+    }
+    text += "],\"rowCount\":" + std::to_string(rows) + "}\n";
+    ExpectSameTable(text);
+  }
+}
+
+}  // namespace
