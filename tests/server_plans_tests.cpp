@@ -13,7 +13,13 @@
 
 #include "Database.h"
 #include "InlineParameters.h"
+#include "ExportAllMO.h"
+#include "ExportComparison.h"
+#include "ExportDrugLists.h"
+#include "ExportStatistics.h"
+#include "ExportUpload.h"
 #include "RegisterRefresh.h"
+#include "Session.h"
 #include "RestProtocol.h"
 #include "ScopedTempDir.h"
 #include "SqlBinding.h"
@@ -25,9 +31,6 @@ const std::string kListSelect =
     "select r.id, ls.TradeNmR, ls.InnR, ls.DosageR, r.Series, r.MnfPrice, r.PrcPrice, r.TotDrugQn, "
     "round(((r.PrcPrice / r.MnfPrice - 1) * 100), 2) as OptNac, r.RekvDate, ls.Nark FROM Recs r inner join RZLS "
     "ls on r.DrugID = ls.DrugID";
-const std::string kJoins =
-    " inner join RZLS ls on r.DrugID = ls.DrugID inner join RZVendor v on r.VendorID = v.VendorID inner join "
-    "Zakupka z on r.ZakupkaID = z.ID";
 
 struct PlanCase {
   const char* Name;
@@ -38,8 +41,8 @@ struct PlanCase {
 };
 
 std::vector<PlanCase> ClientQueries() {
+  CurrentMO = 12;
   const std::string period = BuildPeriodCondition(BuildMOCondition(12), "2024", 5);
-  const std::string allMonth = BuildPeriodCondition("", "2024", 5);
   std::vector<PlanCase> cases = {
       {"list by number", kListSelect + BuildWhereClause(period) + " ORDER BY r.id ASC"},
       {"list by drug", kListSelect + BuildWhereClause(period) + " ORDER BY TradeNmR DESC, InnR DESC, DosageR DESC"},
@@ -56,38 +59,15 @@ std::vector<PlanCase> ClientQueries() {
                              BuildWhereClause(period + " AND " + BuildLikeCondition("АСП", "ls.TradeNmR", "") +
                                               " AND " + BuildLikeCondition("12", "r.Series", "%")) +
                              " ORDER BY ls.TradeNmR"},
-      {"export of a month",
-       "select ls.TradeNmR, ls.InnR, ls.DosageR, ls.PackQn, ls.EAN, r.Series, r.MnfPrice, r.PrcPrice, r.TotDrugQn, "
-       "v.VendorNm, z.Name, r.RekvType, r.RekvNum, r.RekvDate, ls.Nark from Recs r" +
-           kJoins + " where r.mo = 12 AND r.Month = 5 and r.Year = 2024"},
-      {"export by creation time",
-       "select ls.TradeNmR, ls.InnR, ls.DosageR, ls.PackQn, ls.EAN, r.Series, r.MnfPrice, r.PrcPrice, r.TotDrugQn, "
-       "v.VendorNm, z.Name, r.RekvType, r.RekvNum, r.RekvDate from Recs r" +
-           kJoins + " where " +
-           FormatUTF8("r.mo = ? AND r.Created BETWEEN ? AND ?",
-                      {BoundInt(12), BoundInt(135847257088), BoundInt(135855645696)})},
-      {"export of every organisation's month",
-       "select mo.FullName as MOName, ls.TradeNmR, ls.InnR, ls.DosageR, ls.PackQn, ls.EAN, r.Series, r.MnfPrice, "
-       "r.PrcPrice, r.TotDrugQn, v.VendorNm, z.Name, r.RekvType, r.RekvNum, r.RekvDate, ls.Nark  FROM Recs r inner "
-       "join MO on r.MO = MO.ID" +
-           kJoins + "  WHERE " + allMonth},
-      {"comparison, first month",
-       "select mo.ID as MOID, mo.Name as MOName, r.drugid, r.month, r.year, ls.TradeNmR, ls.InnR, ls.DosageR, "
-       "ls.PackQn, ls.EAN, r.Series, r.MnfPrice, r.PrcPrice, r.TotDrugQn, v.VendorNm, z.Name, r.RekvType, "
-       "r.RekvNum, r.RekvDate, ls.Nark from Recs r inner join MO on r.MO = MO.ID" +
-           kJoins + "  WHERE " + allMonth},
-      {"comparison, lookup per row",
-       "select Max(r.MnfPrice) as MnfPrice, r.PrcPrice, r.TotDrugQn  FROM Recs r  WHERE " +
-           FormatUTF8("drugid = ? and mo = ? and month = ? and year = ?",
-                      {BoundInt(100007), BoundInt(12), BoundInt(1), BoundInt(2015)})},
-      {"drug statistics",
-       "select m.Name as MO, ls.TradeNmR, ls.InnR, ls.DosageR, ls.PackQn, ls.MnfNm, r.MnfPrice, r.PrcPrice, "
-       "v.VendorNm from Recs r inner join MO m on r.MO = m.ID inner join RZLS ls on r.DrugID = ls.DrugID inner join "
-       "RZVendor v on r.VendorID = v.VendorID where r.mo = 12 AND r.DrugID  = 100007 AND r.Month = 5 AND r.Year = "
-       "2024"},
-      {"records per organisation",
-       "select count(r.ID) as cnt, mo.Name as MOName  FROM Recs r inner join MO on r.MO = MO.ID  WHERE " + allMonth +
-           " group by MOName"},
+      // The exports, from their own builders.
+      {"export of a month", DrugListSql(5, 2024)},
+      {"export by creation time", DrugListByCreationSql(45413.0, 45444.0)},
+      {"upload file", UploadSql(5, 2024)},
+      {"export of every organisation's month", DrugListAllMOSql(5, 2024)},
+      {"comparison, first month", ComparisonSql(5, 2024)},
+      {"comparison, lookup per row", ComparisonLookupSql(100007, 12, 1, 2015)},
+      {"drug statistics", DrugStatisticsSql(5, 2024, 100007)},
+      {"records per organisation", RecordCountSql(5, 2024)},
       {"organisations with records", BuildMOsWithRecordsSQL("2024", 5)},
       {"drug pick-list by name", BuildDrugLookupSQL("асп", ""), true},
       {"drug pick-list by name and maker", BuildDrugLookupSQL("асп", "фарм"), true},
@@ -234,18 +214,10 @@ TEST_P(ServerPlans, MonthOfEveryOrganisationAndOneDrugUseTheirOwnIndexes) {
       if (line.find(index) != std::string::npos) return true;
     return false;
   };
-  EXPECT_TRUE(uses("select count(r.ID) as cnt, mo.Name as MOName  FROM Recs r inner join MO on r.MO = MO.ID  WHERE " +
-                       BuildPeriodCondition("", "2024", 5) + " group by MOName",
-                   "IndexRecsYearMonthMO"));
-  EXPECT_TRUE(uses("select Max(r.MnfPrice) as MnfPrice, r.PrcPrice, r.TotDrugQn  FROM Recs r  WHERE " +
-                       FormatUTF8("drugid = ? and mo = ? and month = ? and year = ?",
-                                  {BoundInt(100007), BoundInt(12), BoundInt(1), BoundInt(2015)}),
-                   "IndexRecsDrugIDYearMonthMO"));
+  EXPECT_TRUE(uses(RecordCountSql(5, 2024), "IndexRecsYearMonthMO"));
+  EXPECT_TRUE(uses(ComparisonLookupSql(100007, 12, 1, 2015), "IndexRecsDrugIDYearMonthMO"));
   // The register and the suppliers are read from their indexes alone.
-  const std::string everyOrganisation =
-      "select mo.FullName as MOName, ls.TradeNmR, ls.InnR, ls.DosageR, ls.PackQn, ls.EAN, r.Series, r.MnfPrice, "
-      "r.PrcPrice, r.TotDrugQn, v.VendorNm, z.Name, r.RekvType, r.RekvNum, r.RekvDate, ls.Nark  FROM Recs r inner "
-      "join MO on r.MO = MO.ID" + kJoins + "  WHERE " + BuildPeriodCondition("", "2024", 5);
+  const std::string everyOrganisation = DrugListAllMOSql(5, 2024);
   EXPECT_TRUE(uses(everyOrganisation, "SEARCH ls USING COVERING INDEX"));
   EXPECT_TRUE(uses(everyOrganisation, "SEARCH v USING COVERING INDEX"));
 }
