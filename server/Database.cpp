@@ -387,25 +387,25 @@ std::chrono::milliseconds TRegisterDatabase::ListTimeLimit(const TAccess& access
   return std::min(ListTimeLimit_, milliseconds(2000));
 }
 
-std::string TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access) {
-  std::unique_ptr<TListReader> reader;
+TRegisterDatabase::ReaderLease TRegisterDatabase::LeaseReader() {
   {
     std::lock_guard<std::mutex> lock(ReadersMutex_);
     if (!Readers_.empty()) {
-      reader = std::move(Readers_.back());
+      std::unique_ptr<TListReader> reader = std::move(Readers_.back());
       Readers_.pop_back();
+      return ReaderLease(*this, std::move(reader));
     }
   }
-  if (!reader) reader = std::make_unique<TListReader>(Path_, Model_, StopRequested_);
-  struct GiveBack {
-    TRegisterDatabase& Db;
-    std::unique_ptr<TListReader>& Reader;
-    ~GiveBack() {
-      std::lock_guard<std::mutex> lock(Db.ReadersMutex_);
-      Db.Readers_.push_back(std::move(Reader));
-    }
-  } giveBack{*this, reader};
-  return reader->Run(sql, access, ListTimeLimit(access), MaxListAnswer_);
+  return ReaderLease(*this, std::make_unique<TListReader>(Path_, Model_, StopRequested_));
+}
+
+TRegisterDatabase::ReaderLease::~ReaderLease() {
+  std::lock_guard<std::mutex> lock(Db_.ReadersMutex_);
+  Db_.Readers_.push_back(std::move(Reader_));
+}
+
+std::string TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access) {
+  return LeaseReader()->Run(sql, access, ListTimeLimit(access), MaxListAnswer_);
 }
 
 void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {

@@ -88,6 +88,22 @@ class TRegisterDatabase {
   }
   std::chrono::milliseconds ListTimeLimit(const TAccess& access) const;
 
+  // A reading connection of the pool, given back when the lease ends. Reads
+  // on it see the last committed state and wait for no write.
+  class ReaderLease {
+   public:
+    ReaderLease(TRegisterDatabase& db, std::unique_ptr<TListReader> reader) : Db_(db), Reader_(std::move(reader)) {}
+    ReaderLease(const ReaderLease&) = delete;
+    ReaderLease& operator=(const ReaderLease&) = delete;
+    ~ReaderLease();
+    TListReader* operator->() const { return Reader_.get(); }
+
+   private:
+    TRegisterDatabase& Db_;
+    std::unique_ptr<TListReader> Reader_;
+  };
+  ReaderLease LeaseReader();
+
   // Makes a running query or statement give up; safe from any thread.
   void RequestStop() { StopRequested_ = true; }
 

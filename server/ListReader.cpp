@@ -51,7 +51,18 @@ TListReader::TListReader(const std::string& path, const TSQLModel& model, const 
 
 TListReader::~TListReader() {
   Cache_.clear();
+  Own_.clear();
   sqlite3_close(Db_);
+}
+
+Statement& TListReader::Cached(const std::string& sql) {
+  auto it = Own_.find(sql);
+  if (it == Own_.end()) {
+    if (Own_.size() >= 64) Own_.clear();
+    it = Own_.emplace(sql, std::make_unique<Statement>(Db_, sql)).first;
+  }
+  it->second->Reset();
+  return *it->second;
 }
 
 int TListReader::Authorize(void* self, int action, const char* a, const char* b, const char*, const char*) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 
 #include "AccessRights.h"
 #include "Model.h"
+
+class Statement;
 
 class TListReader {
  public:
@@ -35,6 +38,10 @@ class TListReader {
   std::string Run(std::string_view sql, const TAccess& access, std::chrono::milliseconds timeLimit,
                   size_t maxAnswerBytes);
 
+  // A statement of the server's own SQL (single reads, the sign-in's account
+  // lookup) on this connection, kept prepared and reset before it is handed out.
+  Statement& Cached(const std::string& sql);
+
  private:
   using StatementHandle = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
@@ -52,6 +59,7 @@ class TListReader {
   // By access level and parameterised text: the authorizer judges a statement
   // when it is prepared, so one prepared for one level never runs for another.
   std::unordered_map<std::string, StatementHandle> Cache_;
+  std::map<std::string, std::unique_ptr<Statement>> Own_;
   const TAccess* Restricted_ = nullptr;
   std::string Refused_;
   int RefusedStatus_ = 405;

@@ -139,7 +139,8 @@ std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID 
     shown.push_back(&c);
   }
   sql += " FROM " + Quoted(table.Name) + " WHERE ID=?1";
-  Statement& stmt = Db_.Cached(sql);
+  const auto reader = Db_.LeaseReader();
+  Statement& stmt = reader->Cached(sql);
   stmt.Bind(1, int64_t{id});
   if (!stmt.Step()) return std::nullopt;
   std::string out = "{\"ID\":";

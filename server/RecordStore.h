@@ -42,7 +42,8 @@ class TRecordStore {
                              const nlohmann::json& value);
   static void CheckSimpleComplete(const TableDescriptor& table, const RowValues& values);
 
-  // {"ID":n,...simple columns...} without the password hash; nullopt when absent.
+  // {"ID":n,...simple columns...} without the password hash; nullopt when
+  // absent. Reads on a connection of its own: needs no Lock().
   std::optional<std::string> Read(const TableDescriptor& table, TID id);
 
   // The writes throw RequestError: 403 when the rules refuse, 400 when SQLite does.

@@ -253,8 +253,8 @@ ServerReply RegisterServer::Statements(const std::string& sql, const TAccess& ac
 
 void RegisterServer::FollowRights(TSession& session) {
   const uint64_t version = RightsVersion_;
-  auto lock = Db_->Lock();
-  Statement& stmt = Db_->Cached(
+  const auto reader = Db_->LeaseReader();
+  Statement& stmt = reader->Cached(
       "SELECT u.MO,u.Role,g.Ident FROM \"User\" u LEFT JOIN AuthGroup g ON g.ID=u.GroupRights WHERE u.ID=?1");
   stmt.Bind(1, int64_t{session.UserID});
   if (!stmt.Step()) {
@@ -297,8 +297,8 @@ ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
   TAccountInfo account;
   account.RightsVersion = RightsVersion_;
   {
-    auto lock = Db_->Lock();
-    Statement& stmt = Db_->Cached(
+    const auto reader = Db_->LeaseReader();
+    Statement& stmt = reader->Cached(
         "SELECT u.ID,u.LogonName,u.DisplayName,u.PasswordHashHexa,u.GroupRights,u.MO,u.Role,g.Ident,"
         "g.SessionTimeout FROM \"User\" u LEFT JOIN AuthGroup g ON g.ID=u.GroupRights WHERE u.LogonName=?1 LIMIT 1");
     stmt.Bind(1, userName);
@@ -384,7 +384,6 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
   }
   if (method == "GET") {
     if (!access.CanRead(table)) return Error(signedIn ? 405 : 403, "no right to read " + table->Name);
-    auto lock = Db_->Lock();
     auto row = Store_->Read(*table, id);
     if (!row) return Error(404);
     ServerReply reply;
