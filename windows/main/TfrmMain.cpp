@@ -87,6 +87,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
 }
 
 TfrmMain::~TfrmMain() {
+  // The children go after this body; their last events must not reach the
+  // window's routines.
+  qApp->removeEventFilter(this);
   FreeRecordList();
   if (frmMain == this) frmMain = nullptr;
 }
