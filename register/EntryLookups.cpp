@@ -1,5 +1,11 @@
 #include "EntryLookups.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "PriceRules.h"
 #include "Session.h"
 #include "SqlBinding.h"
@@ -13,6 +19,34 @@ bool RetrieveFirst(const std::string& condition, const BoundValue& value, TSQLRe
   return record.ID != 0;
 }
 
+bool AllAsciiDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (unsigned char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The register numbers whose decimal text starts with the digits, as ranges
+// the index answers ("12": 12, 120 to 129, 1200 to 1299, ...) instead of a
+// pattern that reads every row. Nothing when no 32-bit number can start so.
+bool FindDrugByNumberPrefix(const std::string& digits, TSQLRZLS& drug) {
+  drug.Clear();
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  if (digits.size() > 10 || (digits[0] == '0' && digits.size() > 1)) return false;
+  std::string condition;
+  std::vector<BoundValue> bounds;
+  for (int64_t low = std::stoll(digits), high = low; low <= kMax; low = low * 10, high = high * 10 + 9) {
+    condition += condition.empty() ? "(" : " OR ";
+    condition += "DrugID BETWEEN ? AND ?";
+    bounds.push_back(BoundInt(low));
+    bounds.push_back(BoundInt(std::min(high, kMax)));
+    if (low == 0) break;  // "0" is the number 0 alone
+  }
+  if (condition.empty() || !RestClient) return false;
+  RestClient->Retrieve(condition + ")", bounds, drug);
+  return drug.ID != 0;
+}
+
 }  // namespace
 
 std::string TrimControls(const std::string& text) {
@@ -24,6 +58,8 @@ std::string TrimControls(const std::string& text) {
 }
 
 bool FindDrugByField(const std::string& field, const std::string& text, TSQLRZLS& drug) {
+  // Digits hold no pattern characters: the same rows, found by the index.
+  if (field == "DrugID" && AllAsciiDigits(text)) return FindDrugByNumberPrefix(text, drug);
   return RetrieveFirst(field + " LIKE ?", BoundText(text + "%"), drug);
 }
 

@@ -41,6 +41,12 @@ TEST_F(EntryLookupTest, DrugTypeAhead) {
       {"1234999", true, TEntryRegister::kAnalgin},         // no register number: the bar code
       {"555000", true, TEntryRegister::kAspirin},          // bar code prefix
       {"9", true, 0},
+      {"43", true, TEntryRegister::kMorphine},             // 4321 among 4300..4399
+      {"4321", true, TEntryRegister::kMorphine},
+      {"0", true, 0},                                      // no register number 0
+      {"0123", true, 0},                                   // no number is written with a leading zero
+      {"21474836479", true, 0},                            // longer than any register number
+      {"4321999999", true, 0},                             // beyond the largest register number
       {"МОРФ", false, TEntryRegister::kMorphine},
   };
   for (const DrugCase& c : cases) {
