@@ -36,7 +36,7 @@ struct PlanCase {
   const char* Name;
   std::string Sql;
   // Reading every row is the query's nature (a text searched anywhere in a
-  // name, a LIKE on a number column, an update of every row).
+  // name, an update of every row).
   bool WholeRegisterAllowed = false;
 };
 
@@ -77,7 +77,10 @@ std::vector<PlanCase> ClientQueries() {
       // The record entry's drug box: a number is tried as register number,
       // then as bar code; other text as the start of a trade name.
       {"drug box by register number",
-       SelectOneSql(TSQLRZLS::Descriptor(), FormatUTF8("DrugID LIKE ?", {BoundText("10000%")})), true},
+       SelectOneSql(TSQLRZLS::Descriptor(),
+                    FormatUTF8("(DrugID BETWEEN ? AND ? OR DrugID BETWEEN ? AND ? OR DrugID BETWEEN ? AND ?)",
+                               {BoundInt(10000), BoundInt(10000), BoundInt(100000), BoundInt(100009),
+                                BoundInt(1000000), BoundInt(1000099)}))},
       {"drug box by bar code", SelectOneSql(TSQLRZLS::Descriptor(), FormatUTF8("EAN LIKE ?", {BoundText("460%")}))},
       {"drug box by trade name",
        SelectOneSql(TSQLRZLS::Descriptor(), FormatUTF8("TradeNmR LIKE ?", {BoundText("АСП%")}))},
