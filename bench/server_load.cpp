@@ -3,8 +3,8 @@
 // batches, deletes), first over a new connection per request, then over
 // kept-alive connections. Prints requests per second, p50/p99 and errors,
 // and checks that every acknowledged write is in the database afterwards.
-// Then 200 slow clients trickle their request heads while the clock request
-// is timed. Starts its own server (REGISTER_SERVER, or the one built beside it).
+// Then a read and a list are timed while a big batch writes, and the clock
+// request while 200 slow clients trickle their request heads. Starts its own server (REGISTER_SERVER, or the one built beside it).
 //   build/bin/server_load [--clients 100] [--requests 200] [--slow 200]
 
 #include <arpa/inet.h>
@@ -237,6 +237,42 @@ int main(int argc, char** argv) {
     Report("  acknowledged writes missing afterwards", crowd.Lost, "", "0", crowd.Lost == 0);
     if (!crowd.FirstError.empty()) std::printf("  first error: %s\n", crowd.FirstError.substr(0, 300).c_str());
     allMet = allMet && crowd.P99 < 100 && crowd.Errors == 0 && crowd.Lost == 0;
+  }
+
+  // Reads while a big batch writes: they read the last committed state on
+  // connections of their own and wait for nothing.
+  {
+    nlohmann::json commands = nlohmann::json::array({"automaticTransactionPerRow", 1000});
+    for (int i = 0; i < 100000; ++i) commands.insert(commands.end(), {"SIMPLE", {"Причина " + std::to_string(i)}});
+    const std::string batch = nlohmann::json{{"Reason", commands}}.dump();
+    std::atomic<bool> writing{true};
+    double batchMs = 0;
+    long batchStatus = 0;
+    std::thread writer([&] {
+      RawRestClient own(server.BaseUrl());
+      own.Login("АДМИН", "BRAXTUL");
+      const auto start = Clock::now();
+      batchStatus = own.Signed("PUT", "root/Reason/Batch", batch).Status;
+      batchMs = Ms(Clock::now() - start);
+      writing = false;
+    });
+    std::vector<double> reads;
+    int readErrors = 0;
+    RawRestClient reader(server.BaseUrl());
+    reader.Login("LOAD1", "PASS");
+    while (writing) {
+      const auto start = Clock::now();
+      readErrors += reader.Signed("GET", "root/Recs/1").Status == 0;
+      readErrors += reader.Signed("GET", "root", "SELECT count(*) FROM Reason").Status != 200;
+      reads.push_back(Ms(Clock::now() - start));
+    }
+    writer.join();
+    std::printf("a read and a list while a 100,000-row batch writes (%.0f ms, status %ld)\n", batchMs, batchStatus);
+    const double worst = reads.empty() ? 0 : *std::max_element(reads.begin(), reads.end());
+    Report("  pairs answered during the batch", static_cast<double>(reads.size()), "", "-", true);
+    Report("  slowest pair", worst, "ms", "< 100 ms", worst < 100);
+    Report("  errors", readErrors, "", "0", readErrors == 0);
+    allMet = allMet && worst < 100 && readErrors == 0 && batchStatus == 200;
   }
 
   // Slow clients: each sends one more byte of its head every 100 ms.
