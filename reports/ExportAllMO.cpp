@@ -29,11 +29,7 @@ int WriteDrugListAllMORows(const ResultTable& table, Worksheet& sheet, bool only
     const bool narcotic = CellNarcotic(table, n, nark);
     const double m = CellNumber(table, n, mnf);
     const double p = CellNumber(table, n, prc);
-    // A record without a manufacturer's price has no markup and is not
-    // judged over its limit.
-    std::optional<double> markup = MarkupOf(p, m);
-    if (markup) markup = RoundToCents(*markup);
-    const bool exceeded = markup && IsMarkupExceeded(narcotic, m, *markup);
+    const auto [markup, exceeded] = JudgeMarkup(m, p, narcotic);
     if (onlyExceeded && !exceeded) continue;
     const int row = ++written + 1;
     sheet.Cells(row, 1).SetInteger(n);

@@ -12,13 +12,6 @@ namespace {
 
 constexpr const char* kTemplate = "Сравнение";
 
-// The markup, rounded to cents, and its judgement; a month without a
-// manufacturer's price has neither markup nor excess.
-struct MonthJudgement {
-  std::optional<double> Markup;
-  bool Exceeded = false;
-};
-
 // What the second month's lookup found for one drug of one organisation.
 struct SecondMonth {
   double MnfPrice = 0;
@@ -50,16 +43,6 @@ class SecondMonthLookup {
   std::map<std::pair<int32_t, int32_t>, std::optional<SecondMonth>> Found_;
 };
 
-MonthJudgement Judge(double m, double p, bool narcotic) {
-  MonthJudgement result;
-  result.Markup = MarkupOf(p, m);
-  if (result.Markup) {
-    result.Markup = RoundToCents(*result.Markup);
-    result.Exceeded = IsMarkupExceeded(narcotic, m, *result.Markup);
-  }
-  return result;
-}
-
 }  // namespace
 
 std::string ComparisonSql(uint16_t month, uint16_t year) {
@@ -90,7 +73,7 @@ void WriteComparisonRows(const ResultTable& table, Worksheet& sheet, uint16_t se
     const double m = CellNumber(table, n, mnf);
     const double p = CellNumber(table, n, prc);
     const double quantity = CellNumber(table, n, packages);
-    const MonthJudgement first = Judge(m, p, narcotic);
+    const MarkupJudgement first = JudgeMarkup(m, p, narcotic);
     sheet.Cells(row, 1).SetText(CellText(table, n, drug));
     sheet.Cells(row, 2).SetText(CellText(table, n, moID));
     sheet.Cells(row, 3).SetInteger(n);
@@ -117,7 +100,7 @@ void WriteComparisonRows(const ResultTable& table, Worksheet& sheet, uint16_t se
     // without prices: the second month's columns stay as the template has them.
     if (!found || found->MnfPrice == 0 || found->PrcPrice == 0) continue;
     const double m2 = found->MnfPrice, p2 = found->PrcPrice;
-    const MonthJudgement second = Judge(m2, p2, narcotic);
+    const MarkupJudgement second = JudgeMarkup(m2, p2, narcotic);
     sheet.Cells(row, 14).SetNumber(m2);
     sheet.Cells(row, 16).SetNumber(p2);
     sheet.Cells(row, 18).SetNumber(CalcCost(found->Packages, p2));

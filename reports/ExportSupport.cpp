@@ -79,6 +79,15 @@ std::optional<double> MarkupOf(double wholesalePrice, double manufacturerPrice) 
   return CalcMarkupPercent(wholesalePrice, manufacturerPrice);
 }
 
+MarkupJudgement JudgeMarkup(double manufacturerPrice, double wholesalePrice, bool narcotic) {
+  MarkupJudgement result;
+  if (const auto markup = MarkupOf(wholesalePrice, manufacturerPrice)) {
+    result.Markup = RoundToCents(*markup);
+    result.Exceeded = IsMarkupExceeded(narcotic, manufacturerPrice, *result.Markup);
+  }
+  return result;
+}
+
 std::string MarkupText(double markup) { return FloatToStrF(markup, TFloatFormat::ffNumber, 4, 2) + "%"; }
 
 std::string ContractText(const ResultTable& table, int row, const ExportColumns& columns) {

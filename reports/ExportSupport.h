@@ -54,6 +54,15 @@ bool CellNarcotic(const ResultTable& table, int row, int field);
 // (wholesale / manufacturer - 1) x 100; nullopt for a zero manufacturer's
 // price, which has no markup.
 std::optional<double> MarkupOf(double wholesalePrice, double manufacturerPrice);
+
+// A record's markup rounded to cents and judged against its limit (a
+// narcotic drug against its own). Without a manufacturer's price there is
+// neither markup nor excess.
+struct MarkupJudgement {
+  std::optional<double> Markup;
+  bool Exceeded = false;
+};
+MarkupJudgement JudgeMarkup(double manufacturerPrice, double wholesalePrice, bool narcotic);
 // The markup in the user's locale: four significant digits, two decimals,
 // then "%": 12,35%.
 std::string MarkupText(double markup);

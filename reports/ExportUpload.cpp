@@ -15,9 +15,8 @@ constexpr const char* kTemplate = "Выгрузка";
 // Over the limit, or without a manufacturer's price to judge the markup by:
 // such a record has no place in the file without over-limit records.
 bool IsLeftOut(double manufacturerPrice, double wholesalePrice, bool narcotic) {
-  const auto markup = MarkupOf(wholesalePrice, manufacturerPrice);
-  if (!markup) return true;
-  return IsMarkupExceeded(narcotic, manufacturerPrice, RoundToCents(*markup));
+  const MarkupJudgement judgement = JudgeMarkup(manufacturerPrice, wholesalePrice, narcotic);
+  return !judgement.Markup || judgement.Exceeded;
 }
 
 // The upload's numbers: as a 32-bit float holds them, two decimals, a point.
