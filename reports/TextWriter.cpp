@@ -1,7 +1,6 @@
 #include "TextWriter.h"
 
 #include <unicode/ucnv.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ReplaceFile.h"
 #include "TextConvert.h"
 #include "Worksheet.h"
 
@@ -80,26 +80,16 @@ std::string ToWindows1251(const std::string& utf8) {
 }
 
 bool WriteSemicolonText(const Worksheet& sheet, const std::string& path, std::string& error) {
-  namespace fs = std::filesystem;
   const std::string bytes = ToWindows1251(SemicolonText(sheet));
-  const std::string temporary = path + ".part" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      error = "cannot write " + path;
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    error = "cannot write " + path + ": " + ec.message();
-    fs::remove(temporary, ec);
+  const std::string temporary = TemporaryPathFor(path);
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    error = "cannot write " + path;
     return false;
   }
-  return true;
+  return ReplaceFile(temporary, path, error);
 }

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
 
+#include "ReplaceFile.h"
 #include "Workbook.h"
 
 namespace {
@@ -170,10 +170,7 @@ class Writer {
 }  // namespace
 
 bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::string& error) {
-  namespace fs = std::filesystem;
-  // Written beside the target and renamed over it, so that the old file stays
-  // whole until the new one is complete.
-  const std::string temporary = path + ".part" + std::to_string(getpid());
+  const std::string temporary = TemporaryPathFor(path);
   lxw_workbook_options options{};
   lxw_workbook* book = workbook_new_opt(temporary.c_str(), &options);
   if (!book) {
@@ -196,17 +193,11 @@ bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::s
   }
   const lxw_error closeResult = workbook_close(book);
   if (result == LXW_NO_ERROR) result = closeResult;
-  std::error_code ec;
   if (result != LXW_NO_ERROR) {
-    fs::remove(temporary, ec);
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
     error = std::string("cannot write ") + path + ": " + lxw_strerror(result);
     return false;
   }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    error = "cannot write " + path + ": " + ec.message();
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  return ReplaceFile(temporary, path, error);
 }
