@@ -24,11 +24,9 @@ void Range::SetValue(const CellValue& value) {
 void Range::SetText(const std::string& text) { SetValue(text); }
 void Range::SetInteger(int32_t value) { SetValue(value); }
 void Range::SetNumber(double value) { SetValue(value); }
-void Range::SetBool(bool value) { SetValue(value); }
 void Range::SetFormula(const std::string& text, std::optional<double> result) {
   SetValue(CellFormula{text, result});
 }
-void Range::ClearValue() { SetValue(std::monostate{}); }
 
 void Range::SetBold(bool bold) {
   Restyle([bold](CellStyle& style, int, int) { style.Font.Bold = bold; });
@@ -81,13 +79,6 @@ void Range::SetWrapText(bool wrap) {
 
 void Range::SetFormulaHidden(bool hidden) {
   Restyle([hidden](CellStyle& style, int, int) { style.FormulaHidden = hidden; });
-}
-
-void Range::SetNumberFormat(const std::string& code) {
-  Restyle([&code](CellStyle& style, int, int) {
-    style.NumberFormat = code;
-    style.NumberFormatId = 0;
-  });
 }
 
 void Range::Merge() {

@@ -22,11 +22,9 @@ class Range {
   void SetText(const std::string& text);
   void SetInteger(int32_t value);
   void SetNumber(double value);
-  void SetBool(bool value);
   // text with its leading "="; result is the value shown before a recalculation.
   void SetFormula(const std::string& text, std::optional<double> result = std::nullopt);
   void SetValue(const CellValue& value);
-  void ClearValue();
 
   void SetBold(bool bold);
   void SetFontColor(uint32_t rgb);
@@ -41,7 +39,6 @@ class Range {
   void SetVerticalAlignment(VerticalAlign align);
   void SetWrapText(bool wrap);
   void SetFormulaHidden(bool hidden);
-  void SetNumberFormat(const std::string& code);
   // The rectangle becomes one merged cell.
   void Merge();
 

@@ -31,7 +31,6 @@ class Workbook {
   // Sheets count from 1; nullptr when there is no such sheet.
   Worksheet* Sheet(int index);
   const Worksheet* Sheet(int index) const;
-  Worksheet* ActiveSheet() { return Sheet(Active_); }
   int ActiveSheetIndex() const { return Active_; }
   void SetActiveSheet(int index) { Active_ = index; }
   Worksheet& AddSheet(const std::string& name);
