@@ -19,3 +19,5 @@ add_dependencies(export_fixture report-templates register-server)
 foreach(_name upload lists comparison statistics)
   add_register_test(export_${_name}_tests SOURCES reports/export_${_name}_tests.cpp LIBS export_fixture)
 endforeach()
+
+add_register_test(export_sql_tests SOURCES reports/export_sql_tests.cpp LIBS reports)
