@@ -76,6 +76,19 @@ TEST_F(DrugListTest, TheCreationRangeRunsFromMidnightToMidnight) {
   EXPECT_EQ(ReadBackRowsBy(ReadBackWithOpenpyxl(path), "G", 2).size(), 1u);
 }
 
+TEST_F(DrugListTest, TheCreationRangeListLeavesTheMarkupOfAPricelessRecordEmpty) {
+  TDateTime day = 0;
+  TryEncodeDateTime({2024, 3, 20}, day);
+  const auto book = ReadBackWithOpenpyxl(ExportDrugListByCreation(day, day));
+  const auto rows = ReadBackRowsBy(book, "G", 2);
+  ASSERT_EQ(rows.size(), 1u);
+  const std::string r = std::to_string(rows.at("S4"));
+  EXPECT_TRUE(ReadBackValue(book, "L" + r).is_null()) << "no manufacturer's price, no markup";
+  EXPECT_EQ(ReadBackValue(book, "K" + r), 10) << "the cost is written all the same";
+  EXPECT_EQ(ReadBackValue(book, "J" + r), RestClient->ExecuteList("select PrcPrice from Recs where Series = 'S4'")
+                                              ->GetString(1, 0));
+}
+
 TEST_F(DrugListTest, NoRowsNoTemplateAndTheMonthListReplacingTheRangeList) {
   EXPECT_EQ(ExportDrugList(6, 2024), "");
   EXPECT_EQ(ExportFileCount(), 0);

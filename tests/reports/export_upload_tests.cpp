@@ -103,4 +103,48 @@ TEST(UploadRowsTest, NumbersAsA32BitFloatHoldsThemAndTextsInTheCodePage) {
   EXPECT_EQ(ToWindows1251(std::get<std::string>(sheet.Find(2, 5)->Value)), "\xD1\xE5\xF0\xE8\xFF \xAB\xC0\xBB ?");
 }
 
+// The limits are strict and judged on the markup rounded to cents; a
+// narcotic drug answers to its own limit only.
+TEST(UploadRowsTest, SkipModeJudgesEachRecordByItsOwnLimit) {
+  struct Case {
+    const char* Series;
+    const char *Mnf, *Prc, *Nark;
+    bool Kept;
+  };
+  const std::vector<Case> cases = {
+      {"low band over", "40", "50", "0", false},         {"narcotic within", "40", "50", "1", true},
+      {"low band at limit", "40", "47.6", "0", true},    {"rounded to the limit", "40", "47.6016", "0", true},
+      {"mid band at limit", "100", "116.5", "0", true},  {"mid band over", "100", "116.6", "0", false},
+      {"high band at limit", "500", "570", "0", true},   {"high band over", "500", "570.5", "0", false},
+      {"narcotic at limit", "100", "130", "1", true},    {"narcotic over", "100", "130.01", "1", false},
+      {"no manufacturer price", "0", "10", "0", false},  {"no price at all", "", "", "0", false},
+  };
+  std::vector<std::vector<std::optional<std::string>>> rows;
+  for (const Case& c : cases) rows.push_back({"1", c.Series, "1", c.Mnf, c.Prc, "501", c.Nark});
+  const ResultTable table({"DrugID", "Series", "TotDrugQn", "MnfPrice", "PrcPrice", "VendorID", "Nark"}, rows);
+  for (const bool skip : {false, true}) {
+    Workbook book;
+    Worksheet& sheet = book.AddSheet("S");
+    sheet.Cells(1, 1).SetText("header");
+    std::vector<std::string> expected, written;
+    for (const Case& c : cases)
+      if (!skip || c.Kept) expected.push_back(c.Series);
+    EXPECT_EQ(WriteUploadRows(table, sheet, 3, 2024, skip), static_cast<int>(cases.size() - expected.size()));
+    for (int row = 2; sheet.Find(row, 5); ++row) written.push_back(std::get<std::string>(sheet.Find(row, 5)->Value));
+    EXPECT_EQ(written, expected) << (skip ? "skip" : "all") << ": the kept rows follow each other from row 2";
+    EXPECT_EQ(sheet.UsedRange()->LastRow, static_cast<int>(expected.size()) + 1);
+  }
+}
+
+TEST(UploadRowsTest, EveryRecordOverItsLimitLeavesTheHeaderLineAlone) {
+  const ResultTable table({"DrugID", "Series", "TotDrugQn", "MnfPrice", "PrcPrice", "VendorID", "Nark"},
+                          {{"1", "A", "1", "40", "50", "501", "0"}, {"2", "B", "1", "0", "5", "501", "1"}});
+  Workbook book;
+  Worksheet& sheet = book.AddSheet("S");
+  sheet.Cells(1, 1).SetText("DrugID");
+  sheet.Cells(1, 2).SetText("Series");
+  EXPECT_EQ(WriteUploadRows(table, sheet, 3, 2024, true), 2);
+  EXPECT_EQ(SemicolonText(sheet), "\"DrugID\";\"Series\"\r\n");
+}
+
 }  // namespace
