@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
+#include <QPushButton>
 
 #include "EntryFixture.h"
 #include "EntryLookups.h"
@@ -266,4 +268,20 @@ TEST_F(EntryFormTest, AddingStartsWithoutTheChoicesAndPricesOfTheLastRecord) {
   EXPECT_NE(DataPage().pnlPrice->Color(), kExceeded);
   // The contract type is left as it was.
   EXPECT_EQ(DataPage().cbbRekvType->currentText(), QStringLiteral("КОНТРАКТ"));
+}
+
+TEST_F(EntryFormTest, TheContractDateCalendarSetsTodayOrEmptiesTheBox) {
+  TRzDateTimeEdit* box = DataPage().dedtRekvDate;
+  box->setDate(QDate(2020, 5, 5));
+  auto* today = box->calendarWidget()->findChild<QPushButton*>(QStringLiteral("btnCalendarToday"));
+  auto* clear = box->calendarWidget()->findChild<QPushButton*>(QStringLiteral("btnCalendarClear"));
+  ASSERT_NE(today, nullptr);
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(today->text(), QStringLiteral("Сегодня"));
+  EXPECT_EQ(clear->text(), QStringLiteral("Очистить"));
+  today->click();
+  EXPECT_EQ(box->date(), QDate::currentDate());
+  clear->click();
+  EXPECT_TRUE(box->IsEmpty());
+  EXPECT_EQ(box->Date(), 0);
 }

@@ -1,8 +1,11 @@
 #include "TDataPage.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "KeyFilters.h"
@@ -36,6 +39,29 @@ TBox* PlacedBox(QWidget* page, const QString& name, const QRect& place) {
 
 // The amount boxes take the locale's separator and two decimals.
 void edtPriceKeyPress(QLineEdit* sender, char16_t& key) { ValidateDecimalKey(key, sender->text(), true, false); }
+
+// The date box's calendar with the buttons "Сегодня" and "Очистить" below
+// the month; either closes the calendar.
+void AddCalendarButtons(TRzDateTimeEdit* box) {
+  auto* calendar = new QCalendarWidget(box);
+  calendar->setObjectName(box->objectName() + QStringLiteral("Calendar"));
+  box->setCalendarWidget(calendar);
+  auto* bar = new QHBoxLayout;
+  const auto addButton = [&](const QString& name, const QString& caption, auto action) {
+    auto* button = new QPushButton(caption, calendar);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(button, &QPushButton::clicked, calendar, [box, calendar, action] {
+      action(box);
+      calendar->window()->hide();
+    });
+    bar->addWidget(button);
+  };
+  addButton(QStringLiteral("btnCalendarToday"), QStringLiteral("Сегодня"),
+            [](TRzDateTimeEdit* edit) { edit->setDate(QDate::currentDate()); });
+  addButton(QStringLiteral("btnCalendarClear"), QStringLiteral("Очистить"), [](TRzDateTimeEdit* edit) { edit->clear(); });
+  if (auto* layout = qobject_cast<QVBoxLayout*>(calendar->layout())) layout->addLayout(bar);
+}
 
 }  // namespace
 
@@ -78,6 +104,7 @@ TDataPage::TDataPage(QWidget* parent) : QWidget(parent) {
   lblRekvDate = PlacedLabel(this, QStringLiteral("lblRekvDate"), QStringLiteral("от"), 629, 350);
   dedtRekvDate = PlacedBox<TRzDateTimeEdit>(this, QStringLiteral("dedtRekvDate"), QRect(676, 347, 138, 31));
   dedtRekvDate->setDate(QDate(2001, 1, 1));
+  AddCalendarButtons(dedtRekvDate);
   lblReason = PlacedLabel(this, QStringLiteral("lblReason"),
                           QStringLiteral("Причина изменения цены по сравнению с прошлым периодом"), 30, 398);
   lblReason->hide();
