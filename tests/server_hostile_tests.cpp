@@ -179,6 +179,21 @@ TEST_F(ServerHostile, SessionsFollowTheirUsersCurrentRights) {
   EXPECT_EQ(Send(Organisation, "POST", "root/CacheFlush/_ping_").Status, 200) << "other sessions stay";
 }
 
+// Guessing a password gets slower answers, not other ones: every refusal
+// keeps the protocol's status and text, and the right password still works.
+TEST_F(ServerHostile, FailedSignInsKeepTheirAnswersWhenSlowedDown) {
+  AddUser("GUESSED", "RIGHT", 9, 1);
+  for (int i = 1; i <= 7; ++i) {
+    SCOPED_TRACE(i);
+    RawRestClient guesser(Server->BaseUrl());
+    EXPECT_EQ(guesser.Login("GUESSED", "WRONG" + std::to_string(i)), 403);
+    EXPECT_NE(guesser.LastLogin.Body.find("Invalid password"), std::string::npos) << guesser.LastLogin.Body;
+  }
+  RawRestClient user(Server->BaseUrl());
+  EXPECT_EQ(user.Login("GUESSED", "RIGHT"), 200);
+  EXPECT_EQ(user.Signed("POST", "root/CacheFlush/_ping_").Status, 200);
+}
+
 TEST(ServerStorage, EveryKindOfWriteToAnUnwritableDatabaseAnswers500) {
   TestServer first;
   {
