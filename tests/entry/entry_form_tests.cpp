@@ -80,6 +80,21 @@ TEST_F(EntryFormTest, EnterAndEscReleasesKeepTheChoice) {
   }
 }
 
+TEST_F(EntryFormTest, AnyOtherKeyReleaseLooksTheShownNameUpAgain) {
+  TRzEdit* box = DrugPage().edtDrug;
+  ASSERT_TRUE(ShowDrugByID(DrugPage(), TEntryRegister::kOldAspirin));
+  EXPECT_EQ(box->text(), QStringLiteral("АСПИРИН КАРДИО"));
+  const int64_t before = RestClient->RequestCount();
+  QTest::keyRelease(box, Qt::Key_Home);
+  EXPECT_EQ(RestClient->RequestCount(), before + 1);
+  EXPECT_EQ(box->Tag(), TEntryRegister::kOldAspirin);
+  // Two rows start with the shown name: the first of the answer wins.
+  ASSERT_TRUE(ShowDrugByID(DrugPage(), TEntryRegister::kAspirin));
+  QTest::keyRelease(box, Qt::Key_Shift);
+  EXPECT_TRUE(box->Tag() == TEntryRegister::kAspirin || box->Tag() == TEntryRegister::kOldAspirin);
+  EXPECT_EQ(box->text(), QStringLiteral("АСПИРИН"));
+}
+
 TEST_F(EntryFormTest, SupplierBoxFindsByTaxpayerNumberNameOrAddress) {
   struct Case {
     QString typed;

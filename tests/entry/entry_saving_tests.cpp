@@ -24,6 +24,14 @@ class EntrySavingTest : public EntryFixture {
     AnswerShowings([key](TfrmMessage* form, int) { PressKey(form, key); });
   }
 
+  // DELETE requests the server has logged so far.
+  size_t DeleteRequests() const {
+    const std::string log = Server.LogText();
+    size_t count = 0;
+    for (size_t at = log.find("DELETE "); at != std::string::npos; at = log.find("DELETE ", at + 1)) ++count;
+    return count;
+  }
+
   QString FocusName() const {
     QWidget* focus = QApplication::focusWidget();
     return focus ? focus->objectName() : QString();
@@ -210,7 +218,9 @@ TEST_F(EntrySavingTest, DeletingAsksAndTheListFollows) {
   EXPECT_EQ(StoredRecordCount(), 2);
 
   AnswerWith(Qt::Key_Return);
+  const size_t deletes = DeleteRequests();
   ClientControl(2);
+  EXPECT_EQ(DeleteRequests(), deletes + 2);  // the record's blob, then the record
   EXPECT_EQ(StoredRecordCount(), 1);
   EXPECT_EQ(StoredRecord(second).ID, 0);
   ASSERT_EQ(ListTable->RowCount(), 1);
@@ -219,7 +229,9 @@ TEST_F(EntrySavingTest, DeletingAsksAndTheListFollows) {
 
   // A record another user deleted first: nothing is sent, the list reloads.
   ASSERT_TRUE(Admin->Delete(TSQLRecs::Descriptor(), StrToInt(ListTable->GetString(1, 0))));
+  const size_t before = DeleteRequests();
   ClientControl(2);
+  EXPECT_EQ(DeleteRequests(), before);
   EXPECT_EQ(ListTable->RowCount(), 0);
   EXPECT_FALSE(Main->tsList->btnDel->isEnabled());
 
