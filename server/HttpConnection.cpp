@@ -21,8 +21,6 @@ namespace {
 constexpr std::chrono::seconds kDrainTime{2};
 const char* const kKeepAlive = "timeout=2, max=100000";
 
-bool SameMethod(std::string_view a, std::string_view b) { return a == b; }
-
 const char* Reason(int status) {
   const char* reason = StatusReason(status);
   if (std::string_view(reason) != "Error") return reason;
@@ -122,7 +120,7 @@ void HttpConnection::Dispatch() {
   Stream_.expires_never();
   const std::string method = Method();
   bool served = false;
-  for (const auto& m : Service_.Methods) served |= SameMethod(m, method);
+  for (const auto& m : Service_.Methods) served |= m == method;
   if (!served) {
     const auto verb = Parser_->get().method();
     const bool nothingThere = verb == http::verb::head || verb == http::verb::options || verb == http::verb::trace ||

@@ -9,6 +9,14 @@ constexpr size_t kFreeFailures = 5;
 constexpr std::chrono::milliseconds kFirstDelay{250};
 constexpr std::chrono::milliseconds kLongestDelay{10000};
 
+// Logon names are compared without regard to ASCII case, so is their count.
+std::string Key(const std::string& name) {
+  std::string key = name;
+  for (auto& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
 }  // namespace
 
 std::chrono::milliseconds TSignInThrottle::Failed(const std::string& name, Clock::time_point now) {
@@ -17,7 +25,7 @@ std::chrono::milliseconds TSignInThrottle::Failed(const std::string& name, Clock
   if (Failures_.size() > 10000) {
     std::erase_if(Failures_, [now](const auto& entry) { return entry.second.back() + kWindow < now; });
   }
-  auto& times = Failures_[name];
+  auto& times = Failures_[Key(name)];
   while (!times.empty() && times.front() + kWindow < now) times.pop_front();
   times.push_back(now);
   if (times.size() <= kFreeFailures) return std::chrono::milliseconds(0);
@@ -27,5 +35,5 @@ std::chrono::milliseconds TSignInThrottle::Failed(const std::string& name, Clock
 
 void TSignInThrottle::Succeeded(const std::string& name) {
   std::lock_guard<std::mutex> lock(Mutex_);
-  Failures_.erase(name);
+  Failures_.erase(Key(name));
 }

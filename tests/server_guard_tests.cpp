@@ -34,9 +34,10 @@ TEST(SignInThrottle, FailuresBeyondFiveAMinuteAreAnsweredEverLater) {
   TSignInThrottle throttle;
   const auto start = steady_clock::now();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(throttle.Failed("ORG5", start).count(), 0) << i;
-  const int64_t expected[] = {250, 500, 1000, 2000, 4000, 8000, 10000, 10000};
+  const int64_t expected[] = {250, 500, 1000, 2000, 4000, 8000, 10000};
   for (int64_t ms : expected) EXPECT_EQ(throttle.Failed("ORG5", start + seconds(1)).count(), ms);
   EXPECT_EQ(throttle.Failed("OTHER", start + seconds(1)).count(), 0) << "names are counted apart";
+  EXPECT_EQ(throttle.Failed("org5", start + seconds(1)).count(), 10000) << "as the logon name lookup, ASCII case aside";
 
   // Failures older than a minute no longer count.
   EXPECT_EQ(throttle.Failed("ORG5", start + seconds(62)).count(), 0);
