@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -152,13 +153,16 @@ class Writer {
                            : worksheet_write_string(target, row, column, text->c_str(), format);
     if (const auto* integer = std::get_if<int32_t>(&cell.Value))
       return worksheet_write_number(target, row, column, *integer, format);
+    // A workbook has no infinity and no NaN: written, either would spoil the
+    // whole file for every reader, so the cell stays empty instead.
     if (const auto* number = std::get_if<double>(&cell.Value))
-      return worksheet_write_number(target, row, column, *number, format);
+      return std::isfinite(*number) ? worksheet_write_number(target, row, column, *number, format)
+                                    : worksheet_write_blank(target, row, column, format);
     if (const auto* flag = std::get_if<bool>(&cell.Value))
       return worksheet_write_boolean(target, row, column, *flag ? 1 : 0, format);
     if (const auto* formula = std::get_if<CellFormula>(&cell.Value))
       return worksheet_write_formula_num(target, row, column, formula->Text.c_str(), format,
-                                         formula->Result.value_or(0));
+                                         formula->Result && std::isfinite(*formula->Result) ? *formula->Result : 0);
     return worksheet_write_blank(target, row, column, format);
   }
 

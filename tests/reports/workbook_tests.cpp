@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #include "ExcelModule.h"
 #include "ReadBack.h"
@@ -256,6 +257,24 @@ TEST(WorkbookSaveTest, ASaveReplacesTheFileAndAFailedSaveIsAnError) {
   EXPECT_FALSE(book.LastError().empty());
   EXPECT_FALSE(book.SaveAsText((dir.Path() / "no such folder" / "book.csv").string()));
   EXPECT_FALSE(book.LastError().empty());
+}
+
+TEST(WorkbookSaveTest, NumbersAWorkbookCannotHoldLeaveTheirCellEmptyAndTheFileWhole) {
+  ScopedTempDir dir;
+  Workbook book;
+  Worksheet& sheet = book.AddSheet("S");
+  const std::vector<double> values = {std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::quiet_NaN(), 1e308, 1e308};
+  for (size_t i = 0; i < values.size(); ++i) sheet.Cells(static_cast<int>(i) + 1, 1).SetNumber(values[i]);
+  // Its stored result overflows as well.
+  PutTotalFormula(sheet, "SUM", 7, 1, 4, 5, false);
+  const std::string path = (dir.Path() / "book.xlsx").string();
+  ASSERT_TRUE(book.SaveAs(path)) << book.LastError();
+  const auto read = ReadBackWithOpenpyxl(path);
+  for (const char* address : {"A1", "A2", "A3"}) EXPECT_TRUE(ReadBackValue(read, address).is_null()) << address;
+  EXPECT_EQ(ReadBackValue(read, "A4"), 1e308);
+  EXPECT_EQ(ReadBackValue(read, "A7"), "=SUM(A4:A5)");
 }
 
 TEST(WorkbookTextTest, TheUsedAreaAsQuotedSemicolonTextInWindows1251) {
