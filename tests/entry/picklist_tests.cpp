@@ -207,3 +207,13 @@ TEST_F(PickListTest, OrganisationsWithRecordsInThePeriodThenAllByName) {
   EXPECT_EQ(Main->tsList->edtMO->Tag(), other.ID);
   EXPECT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsList));
 }
+
+TEST_F(PickListTest, AnOpeningQueryThatFailsSaysSoAndShowsNoList) {
+  Server.Stop();
+  QTest::mouseClick(DrugPage().btnSelectDrug, Qt::LeftButton);
+  EXPECT_FALSE(Table->isVisible());
+  ASSERT_EQ(Showings.size(), 1u);
+  EXPECT_EQ(Showings[0].Caption, QStringLiteral("Ошибка!"));
+  EXPECT_EQ(Showings[0].Text, QString::fromStdString(GetServerNotAnsweringText()));
+  EXPECT_FALSE(CheckTableRows());
+}
