@@ -52,6 +52,8 @@ TEST_F(EntrySavingTest, EveryFaultStopsTheSaveOnItsPageWithTheFocusOnTheFirstRed
       {"no quantity", [](TDrugPage&, TDataPage& d) { d.edtTotDrugQn->clear(); }, "edtTotDrugQn", false},
       {"a lone separator", [](TDrugPage&, TDataPage& d) { d.edtMnfPrice->setText(QStringLiteral(",")); },
        "edtMnfPrice", false},
+      {"blanks for a quantity", [](TDrugPage&, TDataPage& d) { d.edtTotDrugQn->setText(QStringLiteral("  ")); },
+       "edtTotDrugQn", false},
       {"a pasted word", [](TDrugPage&, TDataPage& d) { d.edtPrcPrice->setText(QStringLiteral("ДОРОГО")); },
        "edtPrcPrice", false},
       {"no purchase method", [](TDrugPage&, TDataPage& d) { d.cbbZakupka->setCurrentIndex(-1); }, "cbbZakupka",
