@@ -59,11 +59,9 @@ int WriteDrugListAllMORows(const ResultTable& table, Worksheet& sheet, bool only
 }
 
 std::string ExportDrugListAllMO(uint16_t month, uint16_t year, bool onlyExceeded) {
-  std::unique_ptr<Workbook> workbook;
-  Worksheet* sheet = OpenTemplateSheet(workbook, kTemplate);
-  if (!sheet) return "";
-  const auto table = QueryRows(DrugListAllMOSql(month, year));
-  if (!table) return "";
-  WriteDrugListAllMORows(*table, *sheet, onlyExceeded);
-  return SaveExport(*workbook, DatedExportPath(std::string(kTemplate) + " " + TwoDigitMonth(month)));
+  const auto write = [onlyExceeded](const ResultTable& table, Worksheet& sheet) {
+    WriteDrugListAllMORows(table, sheet, onlyExceeded);
+  };
+  return ExportWorkbook(kTemplate, DrugListAllMOSql(month, year), write,
+                        std::string(kTemplate) + " " + TwoDigitMonth(month));
 }

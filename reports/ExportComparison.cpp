@@ -110,12 +110,8 @@ void WriteComparisonRows(const ResultTable& table, Worksheet& sheet, uint16_t se
 }
 
 std::string ExportComparison(uint16_t firstMonth, uint16_t secondMonth, uint16_t year) {
-  std::unique_ptr<Workbook> workbook;
-  Worksheet* sheet = OpenTemplateSheet(workbook, kTemplate);
-  if (!sheet) return "";
-  const auto table = QueryRows(ComparisonSql(firstMonth, year));
-  if (!table) return "";
-  WriteComparisonRows(*table, *sheet, secondMonth, year);
-  return SaveExport(*workbook, DatedExportPath(std::string(kTemplate) + " " + TwoDigitMonth(firstMonth) + ", " +
-                                               TwoDigitMonth(secondMonth)));
+  return ExportWorkbook(
+      kTemplate, ComparisonSql(firstMonth, year),
+      [=](const ResultTable& table, Worksheet& sheet) { WriteComparisonRows(table, sheet, secondMonth, year); },
+      std::string(kTemplate) + " " + TwoDigitMonth(firstMonth) + ", " + TwoDigitMonth(secondMonth));
 }

@@ -10,16 +10,6 @@ namespace {
 
 constexpr const char* kTemplate = "Список ЛС";
 
-std::string Export(const std::string& sql, void (*write)(const ResultTable&, Worksheet&)) {
-  std::unique_ptr<Workbook> workbook;
-  Worksheet* sheet = OpenTemplateSheet(workbook, kTemplate);
-  if (!sheet) return "";
-  const auto table = QueryRows(sql);
-  if (!table) return "";
-  write(*table, *sheet);
-  return SaveExport(*workbook, DatedExportPath(kTemplate));
-}
-
 }  // namespace
 
 std::string DrugListSql(uint16_t month, uint16_t year) {
@@ -99,8 +89,10 @@ void WriteDrugListByCreationRows(const ResultTable& table, Worksheet& sheet) {
   }
 }
 
-std::string ExportDrugList(uint16_t month, uint16_t year) { return Export(DrugListSql(month, year), WriteDrugListRows); }
+std::string ExportDrugList(uint16_t month, uint16_t year) {
+  return ExportWorkbook(kTemplate, DrugListSql(month, year), WriteDrugListRows, kTemplate);
+}
 
 std::string ExportDrugListByCreation(TDateTime from, TDateTime to) {
-  return Export(DrugListByCreationSql(from, to), WriteDrugListByCreationRows);
+  return ExportWorkbook(kTemplate, DrugListByCreationSql(from, to), WriteDrugListByCreationRows, kTemplate);
 }

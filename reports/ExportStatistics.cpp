@@ -63,21 +63,10 @@ void WriteRecordCountRows(const ResultTable& table, Worksheet& sheet) {
 }
 
 std::string ExportDrugStatistics(uint16_t month, uint16_t year, int32_t drug) {
-  std::unique_ptr<Workbook> workbook;
-  Worksheet* sheet = OpenTemplateSheet(workbook, kStatisticsTemplate);
-  if (!sheet) return "";
-  const auto table = QueryRows(DrugStatisticsSql(month, year, drug));
-  if (!table) return "";
-  WriteDrugStatisticsRows(*table, *sheet);
-  return SaveExport(*workbook, DatedExportPath(kStatisticsTemplate));
+  return ExportWorkbook(kStatisticsTemplate, DrugStatisticsSql(month, year, drug), WriteDrugStatisticsRows,
+                        kStatisticsTemplate);
 }
 
 std::string ExportRecordCount(uint16_t month, uint16_t year) {
-  std::unique_ptr<Workbook> workbook;
-  Worksheet* sheet = OpenTemplateSheet(workbook, kCountTemplate);
-  if (!sheet) return "";
-  const auto table = QueryRows(RecordCountSql(month, year));
-  if (!table) return "";
-  WriteRecordCountRows(*table, *sheet);
-  return SaveExport(*workbook, DatedExportPath(kCountTemplate));
+  return ExportWorkbook(kCountTemplate, RecordCountSql(month, year), WriteRecordCountRows, kCountTemplate);
 }

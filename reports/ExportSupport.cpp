@@ -38,6 +38,17 @@ std::string SaveExportText(Workbook& workbook, const std::string& path) {
   return path;
 }
 
+std::string ExportWorkbook(const std::string& templateName, const std::string& sql, const RowWriter& write,
+                           const std::string& outputName) {
+  std::unique_ptr<Workbook> workbook;
+  Worksheet* sheet = OpenTemplateSheet(workbook, templateName);
+  if (!sheet) return "";
+  const auto table = QueryRows(sql);
+  if (!table) return "";
+  write(*table, *sheet);
+  return SaveExport(*workbook, DatedExportPath(outputName));
+}
+
 int ExportColumns::operator[](std::string_view name) const {
   const int index = Table_->FieldIndex(name);
   if (index < 0) throw EExportError("В ответе сервера нет столбца " + std::string(name));

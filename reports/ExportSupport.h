@@ -5,6 +5,7 @@
 // the saved file's name in the export folder.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,13 @@ std::unique_ptr<ResultTable> QueryRows(const std::string& sql);
 // when it could not be saved, so that no old file passes for the new one.
 std::string SaveExport(Workbook& workbook, const std::string& path);
 std::string SaveExportText(Workbook& workbook, const std::string& path);
+
+// What every workbook export does: the template's first sheet, the one
+// query, its rows written by write, and the workbook saved under
+// DatedExportPath(outputName). "" without a template or without rows.
+using RowWriter = std::function<void(const ResultTable& table, Worksheet& sheet)>;
+std::string ExportWorkbook(const std::string& templateName, const std::string& sql, const RowWriter& write,
+                           const std::string& outputName);
 
 // The columns of a result table by name, looked up once per export.
 class ExportColumns {
