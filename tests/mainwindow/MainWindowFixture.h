@@ -48,6 +48,7 @@ class MainWindowFixture : public SeededServerFixture {
     CurrentMode = 0;
     OrderByClause.clear();
     ListHScrolled = false;
+    SetApplicationTitle(QString::fromStdString(AppTitle));
     Connect();
     ASSERT_TRUE(LoginUser(kUserLogin.toStdString(), kUserPassword.toStdString()));
   }
