@@ -123,7 +123,12 @@ int RunApplication() {
   }
 
   // The message loop runs only while there is a main window to close.
-  if (ApplicationMainForm()) QApplication::exec();
+  if (ApplicationMainForm()) {
+    QApplication::exec();
+    // The window system's own quit after the last window closed may still
+    // be queued; it must not end a later loop of this application object.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+  }
   forms.Free();
   return 0;
 }
