@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kSignature = "session_signature=";
 constexpr std::string_view kSecretNames[] = {"Password", "ClientNonce", "session_signature"};
 
 bool IsSecret(std::string_view name) {
@@ -26,8 +25,6 @@ std::string RedactedTarget(std::string_view target) {
     size_t amp = query.find('&', start);
     if (amp == std::string_view::npos) amp = query.size();
     const std::string_view pair = query.substr(start, amp - start);
-    // The signature ends what is signed; nothing after it is written either.
-    if (pair.starts_with(kSignature)) break;
     if (start > 0) out += '&';
     const size_t eq = pair.find('=');
     if (eq != std::string_view::npos && IsSecret(pair.substr(0, eq))) {

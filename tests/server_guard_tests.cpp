@@ -11,14 +11,15 @@
 
 namespace {
 
-TEST(RequestLog, SecretsAndTheSignatureAreLeftOut) {
+TEST(RequestLog, SecretsAndTheSignatureAreMasked) {
   struct Case {
     const char* Target;
     const char* Logged;
   } cases[] = {
       {"/root/Recs/5", "/root/Recs/5"},
-      {"/root/Recs/5?session_signature=0000000100000002aabbccdd", "/root/Recs/5"},
-      {"/root/Auth?UserName=X&Session=7&session_signature=01&after=1", "/root/Auth?UserName=X&Session=7"},
+      {"/root/Recs/5?session_signature=0000000100000002aabbccdd", "/root/Recs/5?session_signature=***"},
+      {"/root/Auth?UserName=X&Session=7&session_signature=01&after=1",
+       "/root/Auth?UserName=X&Session=7&session_signature=***&after=1"},
       {"/root/Auth?UserName=X&Password=abc&ClientNonce=def", "/root/Auth?UserName=X&Password=***&ClientNonce=***"},
       {"/root/Auth?password=abc&CLIENTNONCE=def&UserName=X", "/root/Auth?password=***&CLIENTNONCE=***&UserName=X"},
       {"/root/Auth?Password&UserName=X", "/root/Auth?Password&UserName=X"},

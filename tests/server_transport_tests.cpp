@@ -165,7 +165,7 @@ TEST_F(ServerConnections, TheLogHidesTheHandshakesSecrets) {
   EXPECT_TRUE(std::regex_search(log, std::regex("GET /root/Auth\\?UserName=[^& ]+&Password=\\*\\*\\*&ClientNonce=\\*\\*\\* "
                                                 "200 [0-9.]+ ms\n")))
       << log;
-  EXPECT_EQ(log.find("session_signature"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(log, std::regex("session_signature=[0-9a-f]"))) << log;
   EXPECT_FALSE(std::regex_search(log, std::regex("[0-9a-f]{64}"))) << "a nonce or a password answer in the log";
 }
 
