@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QToolTip>
 #include <algorithm>
 #include <vector>
@@ -23,6 +24,20 @@ bool IsHintClick(const QMouseEvent* event) {
          (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
 }
 
+// A title wider than its column ends in an ellipsis. The header would centre
+// it and clip both ends, so "Цена производителя" would read "на производит".
+class TElidingHeader : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+    option->text = fontMetrics().elidedText(option->text, Qt::ElideRight, sectionSize(logicalIndex) - 2 * margin);
+  }
+};
+
 }  // namespace
 
 TSQLTableToGrid::TSQLTableToGrid(QWidget* parent)
@@ -37,6 +52,7 @@ TSQLTableToGrid::TSQLTableToGrid(QWidget* parent)
   setCornerButtonEnabled(false);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  setHorizontalHeader(new TElidingHeader(Qt::Horizontal, this));
   QHeaderView* header = horizontalHeader();
   header->setSectionResizeMode(QHeaderView::Interactive);
   header->setMinimumSectionSize(0);
