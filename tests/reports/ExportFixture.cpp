@@ -119,13 +119,6 @@ void ExportFixture::SetUp() {
 }
 
 void ExportFixture::TearDown() {
-  // scripts/export-pdfs.sh collects the written files to look at them.
-  if (const char* samples = std::getenv("EXPORT_SAMPLES_DIR"); samples && *samples && Export_) {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(Export_->Path()))
-      std::filesystem::copy_file(entry.path(), std::filesystem::path(samples) / entry.path().filename(),
-                                 std::filesystem::copy_options::overwrite_existing, ignored);
-  }
   SetExcelMessageHandler(nullptr);
   RestClient.reset();
   DataModel.reset();
