@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QScreen>
+#include <QToolTip>
 
 #include "Animations.h"
 #include "MainWindowFixture.h"
@@ -43,6 +44,9 @@ TEST_F(MainFrameTest, CreationLeavesTheListLookWithTheLayoutsObjects) {
   EXPECT_EQ(Find<TRzEdit>("edtMO")->text(), QStringLiteral("ВСЕ МЕДИЦИНСКИЕ ОРГАНИЗАЦИИ"));
   EXPECT_TRUE(Find<TPngSpeedButton>("btnExportOP")->Down());
   EXPECT_EQ(Find<QLabel>("lblHelp")->text().size(), 1273);
+  // Every hint of the window is shown in Tahoma 19 px.
+  EXPECT_EQ(QToolTip::font().family(), QStringLiteral("Tahoma"));
+  EXPECT_EQ(QToolTip::font().pixelSize(), 19);
   // Mode buttons carry their mode in the Tag.
   const std::pair<const char*, int> tags[] = {{"btnAdd", 0},   {"btnEdit", 1},       {"btnDel", 2},
                                               {"btnSetting", 3}, {"btnAbout", 4},    {"btnStatistics", 5},

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "Animations.h"
@@ -82,6 +83,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
   layout->addLayout(holder, 1);
 
   BindHandlers();
+  // The window's hints replace the application's: the title past the bar's
+  // width, the button hints and the grid's cell texts read in Tahoma 19 px.
+  QToolTip::setFont(Tahoma(19));
   SetAlphaBlendValue(this, 255);
   ClientFormCreate();
 }
