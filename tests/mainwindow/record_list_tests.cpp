@@ -149,6 +149,38 @@ TEST_F(RecordListTest, RowsAreColouredByWhatTheyMean) {
   }
 }
 
+TEST(ListRowMeaningTest, CellsThatAreNoWholeNumberReadAsZero) {
+  struct Case {
+    const char* Name;
+    std::optional<std::string> MnfPrice;
+    std::optional<std::string> Markup;
+    const char* Narcotic;
+    int Meaning;
+  };
+  const Case cases[] = {
+      {"plain", "100", "10.00", "0", 0},
+      {"over the limit", "49.99", "19.5", "0", rmOverLimit},
+      {"negative", "100", "-5", "0", rmNegativeMarkup},
+      {"narcotic within", "100", "25", "1", rmNarcotic},
+      {"narcotic over", "100", "31", "1", rmNarcotic | rmOverLimit},
+      {"empty markup", "100", "", "0", rmEmptyMarkup},
+      {"missing markup", "100", std::nullopt, "0", rmEmptyMarkup},
+      // A number followed by other characters is no number: the row is not
+      // judged by the digits in front.
+      {"trailing letters", "100", "45abc", "0", rmEmptyMarkup},
+      {"not a number", "100", "nan", "0", rmEmptyMarkup},
+      {"infinite", "100", "inf", "0", rmEmptyMarkup},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::optional<std::string>> row(11, std::string("x"));
+    row[lcMnfPrice] = c.MnfPrice;
+    row[lcMarkup] = c.Markup;
+    row[lcNarcotic] = std::string(c.Narcotic);
+    const ResultTable table(std::vector<std::string>(11, "f"), {row});
+    EXPECT_EQ(ListRowMeaning(table, 1), c.Meaning) << c.Name;
+  }
+}
+
 TEST_F(RecordListTest, ReloadSelectsTheLastRowAfterAnAddAndKeepsTheRowOtherwise) {
   for (const char* name : {"А", "Б", "В", "Г"}) AddRecord({name}, kMonth, kYear);
   CreateMainWindow();

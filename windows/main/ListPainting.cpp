@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 #include "PriceRules.h"
 #include "ResultTable.h"
@@ -33,12 +34,17 @@ const std::array<const char*, 10> kDrugCaptions = {
 const std::array<const char*, 4> kVendorCaptions = {"№ Поставщика", "ИНН", "Наименование", "Адрес"};
 const std::array<const char*, 3> kMOCaptions = {"№", "Наименование", "Полное наименование"};
 
-// A cell as a number; missing, empty or not a number reads as 0.
+// A cell as a number; missing, empty or not a number reads as 0. Only a
+// whole decimal number counts: "12abc", "nan" and "inf" are no numbers.
 double CellNumber(const ResultTable& table, int row, int column, bool* empty = nullptr) {
   const std::string* cell = table.Cell(row, column);
   double value = 0;
-  const bool read = cell && !cell->empty() &&
-                    std::from_chars(cell->data(), cell->data() + cell->size(), value).ec == std::errc();
+  bool read = false;
+  if (cell && !cell->empty()) {
+    const char* end = cell->data() + cell->size();
+    const auto [ptr, ec] = std::from_chars(cell->data(), end, value);
+    read = ec == std::errc() && ptr == end && std::isfinite(value);
+  }
   if (empty) *empty = !read;
   return read ? value : 0;
 }
