@@ -297,6 +297,43 @@ TEST_F(RecordSearchTest, FindsByNumberByNamePrefixAndByNameWithSeries) {
   }
 }
 
+TEST_F(RecordListTest, TheListAndSearchQueriesToTheCharacter) {
+  CreateMainWindow();
+  const std::string select =
+      "select r.id, ls.TradeNmR, ls.InnR, ls.DosageR, r.Series, r.MnfPrice, r.PrcPrice, r.TotDrugQn, "
+      "round(((r.PrcPrice / r.MnfPrice - 1) * 100), 2) as OptNac, r.RekvDate, ls.Nark "
+      "FROM Recs r inner join RZLS ls on r.DrugID = ls.DrugID";
+  // Values are inlined in the framework's parameter form, texts quoted.
+  const std::string period =
+      "r.mo = :(" + std::to_string(MOID) + "): AND r.Month = :(3): AND r.Year = :('2024'):";
+
+  EXPECT_EQ(RecordListSQL(), select + " WHERE " + period + " ORDER BY r.id ASC");
+
+  struct Case {
+    QString Text;
+    std::string Sql;
+  };
+  // The number search runs against the list's direction.
+  const Case cases[] = {
+      {QStringLiteral("12"), "select id from recs r  WHERE " + period + " AND id = :(12): ORDER BY r.id DESC"},
+      {QStringLiteral("асп"), select + " WHERE " + period + " AND ls.TradeNmR LIKE :('АСП%'): ORDER BY ls.TradeNmR"},
+      {QStringLiteral("АСП К+12"), select + " WHERE " + period +
+                                      " AND ls.TradeNmR LIKE :('АСП К%'): AND r.Series LIKE :('%12%'): ORDER BY ls.TradeNmR"},
+      {QStringLiteral("АСП+ "), select + " WHERE " + period + " AND ls.TradeNmR LIKE :('АСП%'): ORDER BY ls.TradeNmR"},
+      {QStringLiteral("Д'АР"), select + " WHERE " + period + " AND ls.TradeNmR LIKE :('Д''АР%'): ORDER BY ls.TradeNmR"},
+      {QStringLiteral("  "), ""},
+      {QStringLiteral(" +12"), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SearchRecordSQL(c.Text), c.Sql) << c.Text.toStdString();
+
+  // After a pick of descending order, the list follows it and the number
+  // search turns ascending.
+  OrderByClause = " ORDER BY r.id DESC";
+  EXPECT_EQ(RecordListSQL(), select + " WHERE " + period + " ORDER BY r.id DESC");
+  EXPECT_EQ(SearchRecordSQL(QStringLiteral("7")),
+            "select id from recs r  WHERE " + period + " AND id = :(7): ORDER BY r.id ASC");
+}
+
 TEST_F(RecordSearchTest, TypingInTheListOpensTheSearchBoxAndEscClosesIt) {
   ShowMainWindow();
   Grid()->setFocus();

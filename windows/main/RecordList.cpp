@@ -53,8 +53,7 @@ void ShowNotAnswering() {
 bool LoadRecordList() {
   TfrmMain& f = *frmMain;
   TDrawGrid* grid = f.tsList->dgList;
-  const std::string sql = std::string(RecordListSelect) + BuildWhereClause(PeriodCondition()) + OrderByClause;
-  std::unique_ptr<ResultTable> table = RestClient ? RestClient->ExecuteList(sql) : nullptr;
+  std::unique_ptr<ResultTable> table = RestClient ? RestClient->ExecuteList(RecordListSQL()) : nullptr;
   // The grid keeps its rows; the user learns why nothing changed.
   if (!table) {
     ShowNotAnswering();
@@ -106,26 +105,31 @@ void FreeRecordList() { ListTable = nullptr; }
 
 int SelectedListRow() { return frmMain->tsList->dgList->Row(); }
 
-void SearchRecord(const QString& text) {
-  const std::string trimmed = text.toStdString();
-  if (IsBlank(trimmed)) return;
+std::string RecordListSQL() {
+  return std::string(RecordListSelect) + BuildWhereClause(PeriodCondition()) + OrderByClause;
+}
+
+std::string SearchRecordSQL(const QString& text) {
+  if (IsBlank(text.toStdString())) return {};
   const QString upper = text.toUpper();
-  std::string sql;
   const std::optional<int32_t> number =
       upper.contains(u'+') ? std::nullopt : TryStrToInt(QString(text).trimmed().toStdString());
-  if (number) {
-    sql = "select id from recs r " + BuildWhereClause(PeriodCondition() + " AND " + BuildIDCondition(*number)) +
-          ToggleSortDirection(OrderByClause, " ORDER BY r.id ?");
-  } else {
-    const qsizetype plus = upper.indexOf(u'+');
-    const std::string name = (plus < 0 ? upper : upper.left(plus)).toStdString();
-    const std::string series = plus < 0 ? std::string() : upper.mid(plus + 1).toStdString();
-    // A blank name matches nothing; no request is needed to find that out.
-    if (IsBlank(name)) return;
-    std::string condition = PeriodCondition() + " AND " + BuildLikeCondition(name, "ls.TradeNmR", "");
-    if (!IsBlank(series)) condition += " AND " + BuildLikeCondition(series, "r.Series", "%");
-    sql = std::string(RecordListSelect) + BuildWhereClause(condition) + " ORDER BY ls.TradeNmR";
-  }
+  if (number)
+    return "select id from recs r " + BuildWhereClause(PeriodCondition() + " AND " + BuildIDCondition(*number)) +
+           ToggleSortDirection(OrderByClause, " ORDER BY r.id ?");
+  const qsizetype plus = upper.indexOf(u'+');
+  const std::string name = (plus < 0 ? upper : upper.left(plus)).toStdString();
+  const std::string series = plus < 0 ? std::string() : upper.mid(plus + 1).toStdString();
+  // A blank name matches nothing; no request is needed to find that out.
+  if (IsBlank(name)) return {};
+  std::string condition = PeriodCondition() + " AND " + BuildLikeCondition(name, "ls.TradeNmR", "");
+  if (!IsBlank(series)) condition += " AND " + BuildLikeCondition(series, "r.Series", "%");
+  return std::string(RecordListSelect) + BuildWhereClause(condition) + " ORDER BY ls.TradeNmR";
+}
+
+void SearchRecord(const QString& text) {
+  const std::string sql = SearchRecordSQL(text);
+  if (sql.empty()) return;
   const std::unique_ptr<ResultTable> found = RestClient ? RestClient->ExecuteList(sql) : nullptr;
   if (!found || found->RowCount() == 0 || ListTable == nullptr) return;
   const std::optional<int32_t> id = TryStrToInt(found->GetString(1, 0));

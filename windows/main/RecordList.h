@@ -33,6 +33,13 @@ void FreeRecordList();
 // The selected data row of dgList, from 1; 0 when no table is bound.
 int SelectedListRow();
 
+// The list query of the reporting period in the current order.
+std::string RecordListSQL();
+// The query of a search text: by record number when the text is a whole
+// number, else by trade name with an optional series after "+". Empty when
+// there is nothing to search (a blank text or a blank name).
+std::string SearchRecordSQL(const QString& text);
+
 // The search: by record number when the text is a whole number, else by
 // trade name with an optional series after "+".
 void SearchRecord(const QString& text);
