@@ -234,6 +234,18 @@ TEST_F(MainModesTest, F3AndDeleteDoNothingOnAnEmptyList) {
   ExpectListLook();
 }
 
+TEST_F(MainModesTest, DeleteAnsweredByKeyAsksOnceAndDeletesOneRecord) {
+  OpenWithRecords(3);
+  // The question is answered with Enter, as a user at the keyboard does.
+  AnswerShowings([](TfrmMessage* form, int) { PressKey(form, Qt::Key_Return); });
+
+  Press(Qt::Key_Delete);
+
+  ASSERT_EQ(Showings.size(), 1u);
+  EXPECT_EQ(Showings[0].Caption, QStringLiteral("Удаление записи"));
+  EXPECT_EQ(ListTable->RowCount(), 2);
+}
+
 TEST_F(MainModesTest, DeleteAndInsertWhileSearching) {
   OpenWithRecords(2);
   TypeText(Main->tsList->dgList, QStringLiteral("П"));

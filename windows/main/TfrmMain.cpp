@@ -272,17 +272,25 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       auto* widget = qobject_cast<QWidget*>(watched);
-      if (widget && widget->window() == this && (event != fSeenKey || key->key() != fSeenKeyCode)) {
-        fSeenKey = event;
-        fSeenKeyCode = key->key();
-        ClientKeyDown(key->key());
-      }
+      if (!widget || widget->window() != this) break;
+      // A key the control leaves travels up to its parents as the same
+      // event, also after a question the key opened was answered.
+      const bool passedUp = event == fSeenKey && key->key() == fSeenKeyCode && fSeenReceiver &&
+                            fSeenReceiver != widget && widget->isAncestorOf(fSeenReceiver);
+      fSeenKey = event;
+      fSeenKeyCode = key->key();
+      fSeenReceiver = widget;
+      if (!passedUp) ClientKeyDown(key->key());
       break;
     }
-    case QEvent::KeyRelease:
-      fSeenKey = nullptr;
+    case QEvent::KeyRelease: {
+      // Only this window's keys end a key press of this window: the keys
+      // that answer a question belong to the question's window.
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && widget->window() == this) fSeenKey = nullptr;
       if (watched == tsList->edtSearch) ClientSearchKeyUp();
       break;
+    }
     // Switching to another window or opening a popup is no leaving of the box.
     case QEvent::FocusIn:
       if (watched == tsList->edtSearch && !IsWindowFocusChange(static_cast<QFocusEvent*>(event)))

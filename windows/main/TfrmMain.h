@@ -4,6 +4,7 @@
 // page holder with the ten pages of pcMain, the record counter and the side
 // menu that slides in over the pages.
 
+#include <QPointer>
 #include <QWidget>
 
 class QEvent;
@@ -89,10 +90,12 @@ class TfrmMain : public QWidget {
   void PlaceHolderChildren();
 
   TCloseAction fCloseAction = TCloseAction::Close;
-  // The key press ClientKeyDown saw last, so that a key travelling up from
-  // a control to its parents is handled once; forgotten on any release.
+  // The key press ClientKeyDown saw last and the widget it last reached, so
+  // that a key travelling up from a control to its parents is handled once;
+  // forgotten on a release in this window.
   const QEvent* fSeenKey = nullptr;
   int fSeenKeyCode = 0;
+  QPointer<QWidget> fSeenReceiver;
 };
 
 // The one main window while it exists, otherwise null.
