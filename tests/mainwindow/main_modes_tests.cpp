@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 
 #include "AnimationEngine.h"
 #include "ControlHelpers.h"
@@ -244,6 +245,25 @@ TEST_F(MainModesTest, DeleteAnsweredByKeyAsksOnceAndDeletesOneRecord) {
   ASSERT_EQ(Showings.size(), 1u);
   EXPECT_EQ(Showings[0].Caption, QStringLiteral("Удаление записи"));
   EXPECT_EQ(ListTable->RowCount(), 2);
+}
+
+TEST_F(MainModesTest, DeleteOnTheListTypesNothingIntoTheSearch) {
+  OpenWithRecords(2);
+  const int resting = SearchPanelRestingTop();
+
+  // The X11 keyboard gives the key the character DEL.
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+  QApplication::sendEvent(Main->tsList->dgList, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+  QApplication::sendEvent(Main->tsList->dgList, &release);
+
+  // The question came and was declined; the key is no character to search.
+  ASSERT_EQ(Showings.size(), 1u);
+  EXPECT_EQ(CurrentMode, 2);
+  EXPECT_EQ(ListTable->RowCount(), 2);
+  EXPECT_FALSE(Main->tsList->edtSearch->hasFocus());
+  EXPECT_EQ(Main->tsList->pnlSearch->y(), resting);
+  EXPECT_FALSE(IsAnimating(Main->tsList->pnlSearch));
 }
 
 TEST_F(MainModesTest, DeleteAndInsertWhileSearching) {

@@ -142,7 +142,9 @@ void TSQLTableToGrid::ShowCellHint(int column, int row, const QPoint& globalPos)
 void TSQLTableToGrid::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
   const bool modified = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (text.isEmpty() || modified) {
+  // Delete types no character, whatever text the keyboard gives it (DEL on
+  // X11): it is a key of the grid's owner, not the start of a search.
+  if (text.isEmpty() || modified || event->key() == Qt::Key_Delete) {
     QTableView::keyPressEvent(event);
     return;
   }
