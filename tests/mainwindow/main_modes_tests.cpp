@@ -247,6 +247,21 @@ TEST_F(MainModesTest, DeleteAnsweredByKeyAsksOnceAndDeletesOneRecord) {
   EXPECT_EQ(ListTable->RowCount(), 2);
 }
 
+TEST_F(MainModesTest, EnterOnAnIncompleteFormAnsweredByKeyWarnsOnce) {
+  OpenWithRecords(1);
+  AnswerShowings([](TfrmMessage* form, int) { PressKey(form, Qt::Key_Return); });
+  ClientControl(0);
+  Main->pcMain->setCurrentWidget(Main->tsDataInfo);
+  Main->tsDataInfo->edtSeries->setFocus();
+
+  Press(Qt::Key_Return);
+
+  // One warning; the entry form stays open on the page of the first fault.
+  EXPECT_EQ(Showings.size(), 1u);
+  EXPECT_EQ(ActivePage(), Main->tsDataLS);
+  EXPECT_EQ(ListTable->RowCount(), 1);
+}
+
 TEST_F(MainModesTest, DeleteOnTheListTypesNothingIntoTheSearch) {
   OpenWithRecords(2);
   const int resting = SearchPanelRestingTop();
