@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "RawRestClient.h"
+#include "SanitizerReport.h"
 #include "TestServer.h"
 
 namespace {
@@ -80,6 +81,7 @@ TEST(ServerTransport, ASecondServerOnAUsedPortFailsNamingTheAddress) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   std::ifstream in(errors);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  FailOnSanitizerReport("the second register-server", text);
   EXPECT_NE(text.find("127.0.0.1:" + first.PortText()), std::string::npos) << text;
   EXPECT_NE(text.find("in use"), std::string::npos) << text;
   // The first server still has every connection.
