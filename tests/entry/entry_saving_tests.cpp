@@ -96,6 +96,26 @@ TEST_F(EntrySavingTest, EveryFaultStopsTheSaveOnItsPageWithTheFocusOnTheFirstRed
   }
 }
 
+TEST_F(EntrySavingTest, EnterInABoxShowsTheWarningOnceWhateverKeyClosesIt) {
+  // The box passes Enter on to its parents; the key that closes the warning
+  // must not make them take it for a new Enter.
+  for (Qt::Key answer : {Qt::Key_Escape, Qt::Key_Return}) {
+    SCOPED_TRACE(answer == Qt::Key_Escape ? "Esc" : "Enter");
+    AnswerWith(answer);
+    FillValidForm();
+    DataPage().edtSeries->clear();
+    Main->pcMain->setCurrentWidget(Main->tsDataInfo);
+    DataPage().edtRekvNum->setFocus(Qt::OtherFocusReason);
+    Showings.clear();
+    QTest::keyClick(DataPage().edtRekvNum, Qt::Key_Return);
+    EXPECT_EQ(Showings.size(), 1u);
+    // The next Enter is a key of its own.
+    QTest::keyClick(DataPage().edtSeries, Qt::Key_Return);
+    EXPECT_EQ(Showings.size(), 2u);
+    ClientCancelClick();
+  }
+}
+
 TEST_F(EntrySavingTest, BlankTextsAndTodaysDateAreValidAndEveryFrameTurnsGreen) {
   FillValidForm();
   DataPage().edtSeries->setText(QStringLiteral("   "));
