@@ -142,6 +142,26 @@ TEST_F(EntryFormTest, PasteWithTheMouseDropsTheChoiceAndAPastedKeyLooksUpAgain) 
   EXPECT_EQ(box->Tag(), TEntryRegister::kMorphine);
 }
 
+TEST_F(EntryFormTest, APasteAfterAKeyWhoseReleaseWentToTheMessageWindowDropsTheChoice) {
+  // Enter in the drug box saves; the refused insert shows its message,
+  // which takes the key's release.
+  FillValidForm();
+  Server.Stop();
+  Main->pcMain->setCurrentWidget(Main->tsDataLS);
+  TRzEdit* box = DrugPage().edtDrug;
+  box->setFocus(Qt::OtherFocusReason);
+  Showings.clear();
+  QTest::keyPress(box, Qt::Key_Return);
+  ASSERT_EQ(Showings.size(), 1u);
+  ASSERT_EQ(box->Tag(), TEntryRegister::kAspirin);
+  QCoreApplication::processEvents();
+  QApplication::clipboard()->setText(QStringLiteral("МОРФИН"));
+  box->selectAll();
+  box->paste();
+  EXPECT_EQ(box->Tag(), 0);
+  EXPECT_TRUE(DrugPage().lblDrugInfo->text().isEmpty());
+}
+
 TEST_F(EntryFormTest, PricePanelTurnsRedOverTheLimitAndBackWithin) {
   TDataPage& page = DataPage();
   EXPECT_TRUE(page.lblPrice->text().isEmpty());

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "EntryGlyph.h"
@@ -88,7 +89,11 @@ bool TDrugPage::eventFilter(QObject* watched, QEvent* event) {
   bool& keyDown = drug ? fDrugKeyDown : fVendorKeyDown;
   switch (event->type()) {
     case QEvent::KeyPress:
+      // The box edits its text while it handles the press; once the press
+      // is handled the mark goes, since its release may reach another
+      // window (the message that Enter's save shows) and never come here.
       keyDown = true;
+      QTimer::singleShot(0, this, [this, drug] { (drug ? fDrugKeyDown : fVendorKeyDown) = false; });
       break;
     case QEvent::KeyRelease: {
       auto* key = static_cast<QKeyEvent*>(event);

@@ -32,7 +32,8 @@ class TDrugPage : public QWidget {
  private:
   void BoxTextEdited(TRzEdit* box);
 
-  // A key of the box is down: the text it changes is looked up at its release.
+  // A key press of the box is being handled: the text it changes is looked
+  // up at the key's release.
   bool fDrugKeyDown = false;
   bool fVendorKeyDown = false;
 };
