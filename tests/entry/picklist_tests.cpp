@@ -161,6 +161,20 @@ TEST_F(PickListTest, ChoosingByEnterButtonOrDoubleClickHandsTheRowBack) {
   EXPECT_EQ(DrugPage().edtVendor->text(), first);
 }
 
+TEST_F(PickListTest, EnterChoosesAgainAfterAChoiceWhoseReleaseReachedTheMainWindow) {
+  for (const char* name : {"АН", "МОР"}) {
+    SCOPED_TRACE(name);
+    DrugPage().edtDrug->clear();
+    Type(DrugPage().edtDrug, QString::fromUtf8(name));
+    OpenDrugs();
+    // The choice hides the list: the key's release goes to the main window.
+    QTest::keyPress(Table->edtFilter, Qt::Key_Return);
+    EXPECT_FALSE(Table->isVisible());
+    QTest::keyRelease(Main.get(), Qt::Key_Return);
+  }
+  EXPECT_EQ(DrugPage().edtDrug->Tag(), TEntryRegister::kMorphine);
+}
+
 TEST_F(PickListTest, UpOrDownMovesToTheGridAndWideColumnsLastUntilTheNextKey) {
   OpenDrugs();
   PressKey(Qt::Key_Down);

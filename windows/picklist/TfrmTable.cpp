@@ -243,14 +243,19 @@ bool TfrmTable::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
       // A key travels up from the control that got it to its parents; the
-      // window sees it once.
-      if (event != fSeenKey) {
-        fSeenKey = event;
-        if (FormKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
-      }
+      // window sees it once. Every new press is built in the same place, so
+      // the address alone does not tell.
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      const bool travelling =
+          event == fSeenKey && key == fSeenKeyCode && fSeenKeyAt && widget == fSeenKeyAt->parentWidget();
+      fSeenKey = event;
+      fSeenKeyCode = key;
+      fSeenKeyAt = widget;
+      if (!travelling && FormKeyDown(key)) return true;
       break;
+    }
     case QEvent::KeyRelease:
       fSeenKey = nullptr;
       if (watched == edtFilter && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) edtFilterKeyUp();

@@ -4,6 +4,7 @@
 // chooses a row for the box of the main window it was opened for. One
 // instance, hidden and shown again for every use.
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -58,6 +59,11 @@ class TfrmTable : public QWidget {
   void BuildBottomBar();
   void WMActivate();
 
-  // The key press the window handled last, until a key is released.
+  // The key press the window handled last and the widget it last reached,
+  // so that a press travelling up to the parents is handled once; forgotten
+  // on a release in this window. A choice hides the window, so the release
+  // of its Enter reaches the main window instead.
   const QEvent* fSeenKey = nullptr;
+  int fSeenKeyCode = 0;
+  QPointer<QWidget> fSeenKeyAt;
 };
