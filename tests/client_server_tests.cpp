@@ -92,7 +92,7 @@ class ClientServerTest : public ::testing::Test {
   // The server accepted a signed sign-out of that session (it answers 400
   // when the signing session and the one named differ).
   bool SignedOut(uint32_t session) {
-    return Server.LogText().find("&Session=" + std::to_string(session) + " 200") != std::string::npos;
+    return Server.LogText().find("&Session=" + std::to_string(session) + "&session_signature=*** 200") != std::string::npos;
   }
   int CountRows(const std::string& table) {
     auto list = Client->ExecuteList("SELECT COUNT(*) AS N FROM " + table);
@@ -401,7 +401,7 @@ TEST_F(ClientServerTest, HeartbeatPingsWhileSessionIsOpen) {
   ASSERT_TRUE(Client->SetUser(kAdmin, kAdminPassword));
   EXPECT_EQ(Client->HeartbeatSeconds(), 1);
   // The pings are signed with the session, so the server accepts them.
-  ASSERT_TRUE(WaitFor([&] { return CountOf(Server.LogText(), "CacheFlush/_ping_ 200") >= 2; }))
+  ASSERT_TRUE(WaitFor([&] { return CountOf(Server.LogText(), "CacheFlush/_ping_?session_signature=*** 200") >= 2; }))
       << Server.LogText();
   // Requests of the caller keep working in between.
   ASSERT_NE(Client->ExecuteList("SELECT ID FROM User"), nullptr);
@@ -434,10 +434,10 @@ TEST(ClientSessionTimeout, HeartbeatKeepsAnIdleSessionAliveAndAnExpiredOneSignsI
 
   // The idle session expired: the server refuses it, the client signs in
   // anew and the query is answered all the same.
-  const size_t refusedBefore = CountOf(server.LogText(), "GET /root 403");
+  const size_t refusedBefore = CountOf(server.LogText(), "GET /root?session_signature=*** 403");
   EXPECT_NE(idle.ExecuteList("SELECT ID FROM User"), nullptr) << idle.LastErrorMessage();
   EXPECT_EQ(idle.LastErrorCode(), 0);
-  EXPECT_EQ(CountOf(server.LogText(), "GET /root 403"), refusedBefore + 1);
+  EXPECT_EQ(CountOf(server.LogText(), "GET /root?session_signature=*** 403"), refusedBefore + 1);
   EXPECT_NE(idle.SessionID(), idleSession);
   EXPECT_NE(idle.SessionID(), 0u);
 }

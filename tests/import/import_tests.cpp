@@ -168,9 +168,9 @@ TEST_F(ImportTest, OneLookupPerDataLineAndOneBatchPerFile) {
   ImportLogins("logins.csv");
   const std::string log = Server.LogText();
   // Three drug lines (the empty one is skipped) and two users, each looked up once.
-  EXPECT_EQ(CountRequests(log, before, "GET /root "), 5u) << log.substr(before);
-  EXPECT_EQ(CountRequests(log, before, "PUT /root/RZLS/Batch "), 1u) << log.substr(before);
-  EXPECT_EQ(CountRequests(log, before, "PUT /root/User/Batch "), 1u) << log.substr(before);
+  EXPECT_EQ(CountRequests(log, before, "GET /root?session_signature=*** "), 5u) << log.substr(before);
+  EXPECT_EQ(CountRequests(log, before, "PUT /root/RZLS/Batch?session_signature=*** "), 1u) << log.substr(before);
+  EXPECT_EQ(CountRequests(log, before, "PUT /root/User/Batch?session_signature=*** "), 1u) << log.substr(before);
 }
 
 TEST_F(ImportTest, UnquotedFileKeepsQuotesAndMalformedLinesAreSkippedAndListed) {
