@@ -26,35 +26,11 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
-work=$(mktemp -d)
-chmod 700 "$work"
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+. "$here/tools/local-server.sh"
+start_local_server "$bin"
 
-"$bin/register-server" --db "$work/register.db3" --host 127.0.0.1 --port 0 \
-  >"$work/server.out" 2>"$work/server.log" &
-server_pid=$!
-port=
-for _ in $(seq 50); do
-  port=$(sed -n 's/.*listening on .*:\([0-9]*\).*/\1/p' "$work/server.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
-
-printf '<?xml version="1.0" encoding="utf-8"?>\r\n<config>\r\n\t<connection>\r\n\t\t<ip>127.0.0.1</ip>\r\n\t\t<port>%s</port>\r\n\t\t<mo_id>0</mo_id>\r\n\t</connection>\r\n</config>\r\n' \
-  "$port" >"$work/config.xml"
-
-mkdir -p "$bin/data"
-for file in logins.csv MO.csv zakupka.csv reason.csv vendors.csv ls.csv; do cp "$here/demo/$file" "$bin/data/"; done
+load_demo_data "$here" "$bin"
 cd "$work"
-"$bin/register-admin" import >/dev/null
-"$bin/register-admin" refresh >/dev/null
-"$bin/register-admin" seed-demo >/dev/null
 
 rm -rf "$output"
 mkdir -p "$output"

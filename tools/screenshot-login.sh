@@ -22,28 +22,8 @@ for tool in xvfb-run xwd xwdtopnm pnmtopng; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-chmod 700 "$work"
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-"$build/bin/register-server" --db "$work/register.db3" --host 127.0.0.1 --port 0 \
-  >"$work/server.out" 2>"$work/server.log" &
-server_pid=$!
-port=
-for _ in $(seq 50); do
-  port=$(sed -n 's/.*listening on .*:\([0-9]*\).*/\1/p' "$work/server.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the server did not start" >&2; cat "$work/server.log" >&2; exit 1; }
-
-printf '<?xml version="1.0" encoding="utf-8"?>\r\n<config>\r\n\t<connection>\r\n\t\t<ip>127.0.0.1</ip>\r\n\t\t<port>%s</port>\r\n\t\t<mo_id>0</mo_id>\r\n\t</connection>\r\n</config>\r\n' \
-  "$port" >"$work/config.xml"
+. "$here/tools/local-server.sh"
+start_local_server "$build/bin"
 
 # The version option as the client writes it, in the client's own locale.
 (cd "$work" && "$build/bin/register-admin" version >/dev/null)
