@@ -11,7 +11,7 @@ set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
-output=${2:-export-pdf}
+output=${2:-$build/export-pdf}
 case $output in /*) ;; *) output=$(pwd)/$output ;; esac
 bin=$build/bin
 

@@ -6,13 +6,15 @@
 #
 #   tools/main-window-pictures.sh [BUILD_DIR] [OUTPUT_FOLDER] [STATE_PREFIX]
 #
+# Without OUTPUT_FOLDER the pictures go to BUILD_DIR/pictures/, which git ignores.
+#
 # The screen is 1280 x 800 at 96 dpi; the window fills it as on a desktop.
 # PICTURES_LOGON and PICTURES_PASSWORD name another demonstration user.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
-output=${2:-pictures}
+output=${2:-$build/pictures}
 prefix=${3:-}
 case $output in /*) ;; *) output=$(pwd)/$output ;; esac
 bin=$build/bin
