@@ -28,6 +28,37 @@ std::string JsonToText(const nlohmann::json& value);
 
 std::string Sha256Hex(const std::string& data);
 
+// The length of the well-formed UTF-8 sequence of a non-ASCII character that
+// starts at s (RFC 3629: no overlong forms, no surrogates, nothing past
+// U+10FFFF), or 0 when none fits in the available bytes. Inline because the
+// server's list answer checks every character of every text through it.
+inline size_t Utf8SequenceLength(const unsigned char* s, size_t available) {
+  const unsigned char c = s[0];
+  size_t length = 0;
+  uint32_t code = 0;
+  if ((c & 0xE0) == 0xC0) {
+    length = 2;
+    code = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    length = 3;
+    code = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    length = 4;
+    code = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (length > available) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((s[k] & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (s[k] & 0x3F);
+  }
+  if ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+      code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    return 0;
+  return length;
+}
+
 // RFC 3629 UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view text);
 // Appends text as a JSON string literal, escaped as the framework does it:

@@ -61,28 +61,8 @@ char* WriteQuotedUtf8(char* p, const unsigned char* s, size_t n) {
       ++i;
       continue;
     }
-    size_t length = 0;
-    uint32_t code = 0;
-    if ((c & 0xE0) == 0xC0) {
-      length = 2;
-      code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      length = 3;
-      code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      length = 4;
-      code = c & 0x07;
-    } else {
-      return nullptr;
-    }
-    if (i + length > n) return nullptr;
-    for (size_t k = 1; k < length; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return nullptr;
-      code = (code << 6) | (s[i + k] & 0x3F);
-    }
-    if ((length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
-        code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      return nullptr;
+    const size_t length = Utf8SequenceLength(s + i, n - i);
+    if (length == 0) return nullptr;
     std::memcpy(p, s + i, length);
     p += length;
     i += length;
