@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "GuardedConnection.h"
 #include "JsonValues.h"
 #include "ServerText.h"
 
@@ -134,23 +135,8 @@ void Statement::Reset() {
 }
 
 TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& model) : Model_(model), Path_(path) {
-  if (sqlite3_open_v2(path.c_str(), &Db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
-    const std::string message = Db_ ? sqlite3_errmsg(Db_) : "out of memory";
-    sqlite3_close(Db_);
-    throw std::runtime_error("cannot open " + path + ": " + message);
-  }
-  sqlite3_busy_timeout(Db_, 5000);
-  sqlite3_extended_result_codes(Db_, 0);
-  // The two-argument fts3_tokenizer() plants a function pointer: a crash at will.
-  sqlite3_db_config(Db_, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
-  sqlite3_db_config(Db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_set_authorizer(Db_, &TRegisterDatabase::Authorize, this);
-  // No value can arrive bigger than a request body; none may be made bigger
-  // by a query either (zeroblob, replace, printf ...), which would swell the
-  // answer in memory before its size could be checked.
-  sqlite3_limit(Db_, SQLITE_LIMIT_LENGTH, 64 * 1024 * 1024);
-  sqlite3_progress_handler(Db_, 10000, &TRegisterDatabase::Progress, this);
+  Db_ = OpenGuardedConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "", &TRegisterDatabase::Authorize,
+                              &TRegisterDatabase::Progress, this);
   try {
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Database.h"
+#include "GuardedConnection.h"
 #include "InlineParameters.h"
 #include "JsonValues.h"
 #include "ListAnswer.h"
@@ -33,20 +34,8 @@ bool IsAllowedFunction(const char* name) {
 
 TListReader::TListReader(const std::string& path, const TSQLModel& model, const std::atomic<bool>& stop)
     : Model_(model), Stop_(stop) {
-  if (sqlite3_open_v2(path.c_str(), &Db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    const std::string message = Db_ ? sqlite3_errmsg(Db_) : "out of memory";
-    sqlite3_close(Db_);
-    throw std::runtime_error("cannot open " + path + " for reading: " + message);
-  }
-  sqlite3_busy_timeout(Db_, 5000);
-  sqlite3_extended_result_codes(Db_, 0);
-  sqlite3_db_config(Db_, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
-  sqlite3_db_config(Db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_set_authorizer(Db_, &TListReader::Authorize, this);
-  // No value may be made bigger than a request could bring in (printf,
-  // replace, group_concat ...): it would swell the answer in memory first.
-  sqlite3_limit(Db_, SQLITE_LIMIT_LENGTH, 64 * 1024 * 1024);
-  sqlite3_progress_handler(Db_, 10000, &TListReader::Progress, this);
+  Db_ = OpenGuardedConnection(path, SQLITE_OPEN_READONLY, " for reading", &TListReader::Authorize,
+                              &TListReader::Progress, this);
 }
 
 TListReader::~TListReader() {
