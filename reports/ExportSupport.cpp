@@ -1,5 +1,6 @@
 #include "ExportSupport.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -27,14 +28,39 @@ std::unique_ptr<ResultTable> QueryRows(const std::string& sql) {
   return table;
 }
 
+std::string SaveFailureReason(std::error_code error) {
+  if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+    switch (error.value()) {
+      case EISDIR: return "на его месте находится папка с тем же именем";
+      case ENOENT: return "папки, в которую он сохраняется, нет";
+      case ENOTDIR: return "в его пути вместо папки стоит файл";
+      case EACCES:
+      case EPERM: return "нет права на запись в эту папку или этот файл";
+      case EROFS: return "диск доступен только для чтения";
+      case ENOSPC:
+      case EDQUOT: return "на диске не хватает места";
+      case ENAMETOOLONG: return "путь к нему слишком длинный";
+      case EBUSY:
+      case ETXTBSY: return "файл занят другой программой";
+      case EIO: return "диск сообщил об ошибке ввода-вывода";
+      case 0: break;
+      default: return "система сообщила об ошибке с номером " + std::to_string(error.value());
+    }
+  }
+  return "книгу не удалось записать";
+}
+
+std::string SaveFailureMessage(const std::string& path, std::error_code error) {
+  return "Не удалось сохранить файл «" + path + "»: " + SaveFailureReason(error) + ".";
+}
+
 std::string SaveExport(Workbook& workbook, const std::string& path) {
-  if (!workbook.SaveAs(path)) throw EExportError("Не удалось сохранить файл " + path + ": " + workbook.LastError());
+  if (!workbook.SaveAs(path)) throw EExportError(SaveFailureMessage(path, workbook.LastErrorCode()));
   return path;
 }
 
 std::string SaveExportText(Workbook& workbook, const std::string& path) {
-  if (!workbook.SaveAsText(path))
-    throw EExportError("Не удалось сохранить файл " + path + ": " + workbook.LastError());
+  if (!workbook.SaveAsText(path)) throw EExportError(SaveFailureMessage(path, workbook.LastErrorCode()));
   return path;
 }
 

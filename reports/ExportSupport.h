@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "ResultTable.h"
 #include "Workbook.h"
@@ -27,8 +28,11 @@ Worksheet* OpenTemplateSheet(std::unique_ptr<Workbook>& workbook, const std::str
 std::unique_ptr<ResultTable> QueryRows(const std::string& sql);
 // Saves the workbook under path and gives the path; throws EExportError
 // when it could not be saved, so that no old file passes for the new one.
+// Its message is one sentence for the user: the path and the reason, in
+// Russian, whatever language the system speaks.
 std::string SaveExport(Workbook& workbook, const std::string& path);
 std::string SaveExportText(Workbook& workbook, const std::string& path);
+std::string SaveFailureMessage(const std::string& path, std::error_code error);
 
 // What every workbook export does: the template's first sheet, the one
 // query, its rows written by write, and the workbook saved under

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -79,17 +80,20 @@ std::string ToWindows1251(const std::string& utf8) {
   }
 }
 
-bool WriteSemicolonText(const Worksheet& sheet, const std::string& path, std::string& error) {
+bool WriteSemicolonText(const Worksheet& sheet, const std::string& path, std::string& error, std::error_code& code) {
   const std::string bytes = ToWindows1251(SemicolonText(sheet));
   const std::string temporary = TemporaryPathFor(path);
+  errno = 0;
   std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  const int openError = out ? 0 : errno;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     error = "cannot write " + path;
+    code = std::error_code(openError != 0 ? openError : EIO, std::generic_category());
     return false;
   }
-  return ReplaceFile(temporary, path, error);
+  return ReplaceFile(temporary, path, error, code);
 }

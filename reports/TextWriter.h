@@ -5,6 +5,7 @@
 // Windows-1251 code page without a byte-order mark.
 
 #include <string>
+#include <system_error>
 
 class Worksheet;
 
@@ -13,4 +14,4 @@ std::string SemicolonText(const Worksheet& sheet);
 // UTF-8 to Windows-1251; a character the code page lacks becomes "?".
 std::string ToWindows1251(const std::string& utf8);
 // Writes beside the target and renames over it: a failed write keeps the old file.
-bool WriteSemicolonText(const Worksheet& sheet, const std::string& path, std::string& error);
+bool WriteSemicolonText(const Worksheet& sheet, const std::string& path, std::string& error, std::error_code& code);

@@ -13,6 +13,7 @@ void Workbook::Clear() {
 int Workbook::Open(const std::string& path) {
   Clear();
   LastError_.clear();
+  LastErrorCode_.clear();
   const int result = ReadWorkbookFile(path, *this, LastError_);
   if (result != kOpened) Clear();
   return result;
@@ -35,15 +36,17 @@ Worksheet& Workbook::AddSheet(const std::string& name) {
 
 bool Workbook::SaveAs(const std::string& path) {
   LastError_.clear();
-  return WriteWorkbookFile(*this, path, LastError_);
+  LastErrorCode_.clear();
+  return WriteWorkbookFile(*this, path, LastError_, LastErrorCode_);
 }
 
 bool Workbook::SaveAsText(const std::string& path) {
   LastError_.clear();
+  LastErrorCode_.clear();
   const Worksheet* sheet = Sheet(Active_);
   if (!sheet) {
     LastError_ = "the workbook has no active sheet";
     return false;
   }
-  return WriteSemicolonText(*sheet, path, LastError_);
+  return WriteSemicolonText(*sheet, path, LastError_, LastErrorCode_);
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "StyleTable.h"
@@ -26,6 +27,8 @@ class Workbook {
   int Open(const std::string& path);
   // Why the last Open or save failed.
   const std::string& LastError() const { return LastError_; }
+  // The system's error behind the last failed save; empty when it gave none.
+  std::error_code LastErrorCode() const { return LastErrorCode_; }
 
   int SheetCount() const { return static_cast<int>(Sheets_.size()); }
   // Sheets count from 1; nullptr when there is no such sheet.
@@ -51,4 +54,5 @@ class Workbook {
   std::vector<std::unique_ptr<Worksheet>> Sheets_;
   int Active_ = 1;
   std::string LastError_;
+  std::error_code LastErrorCode_;
 };

@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -173,7 +174,8 @@ class Writer {
 
 }  // namespace
 
-bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::string& error) {
+bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::string& error,
+                       std::error_code& code) {
   const std::string temporary = TemporaryPathFor(path);
   lxw_workbook_options options{};
   lxw_workbook* book = workbook_new_opt(temporary.c_str(), &options);
@@ -195,13 +197,19 @@ bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::s
     const lxw_error sheetResult = writer.Sheet(sheet, target);
     if (result == LXW_NO_ERROR) result = sheetResult;
   }
+  errno = 0;
   const lxw_error closeResult = workbook_close(book);
+  // The library opens the file as it closes the workbook; what the system
+  // said then is the reason a user can act on.
+  const int closeErrno = errno;
   if (result == LXW_NO_ERROR) result = closeResult;
   if (result != LXW_NO_ERROR) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     error = std::string("cannot write ") + path + ": " + lxw_strerror(result);
+    if (result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE)
+      code = std::error_code(closeErrno != 0 ? closeErrno : EIO, std::generic_category());
     return false;
   }
-  return ReplaceFile(temporary, path, error);
+  return ReplaceFile(temporary, path, error, code);
 }

@@ -3,9 +3,13 @@
 // libxlsxwriter.
 
 #include <string>
+#include <system_error>
 
 class Workbook;
 
 // The file appears under path only when it was written completely; an
 // existing file of that name is replaced then, and kept otherwise.
-bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::string& error);
+// On failure error says why for the log, code as the system's error when it
+// gave one.
+bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::string& error,
+                       std::error_code& code);

@@ -87,7 +87,22 @@ TEST_F(UploadTest, NoRecordsNoServerOrNoTemplateGiveNoFile) {
 
 TEST_F(UploadTest, AnUnwritableExportFolderIsAnErrorNotAPath) {
   ExportPath = Export_->Path().string() + "/missing folder/";
-  EXPECT_THROW(ExportUploadCSV(3, 2024, false), EExportError);
+  try {
+    ExportUploadCSV(3, 2024, false);
+    ADD_FAILURE() << "saved";
+  } catch (const EExportError& error) {
+    EXPECT_EQ(std::string(error.what()), "Не удалось сохранить файл «" + ExportPath +
+                                             "Выгрузка 3.2024.csv»: папки, в которую он сохраняется, нет.");
+  }
+  ExportPath = Export_->Path().string() + "/";
+  std::filesystem::create_directory(ExportPath + "Выгрузка 3.2024.csv");
+  try {
+    ExportUploadCSV(3, 2024, false);
+    ADD_FAILURE() << "saved over a folder";
+  } catch (const EExportError& error) {
+    EXPECT_EQ(std::string(error.what()), "Не удалось сохранить файл «" + ExportPath +
+                                             "Выгрузка 3.2024.csv»: на его месте находится папка с тем же именем.");
+  }
 }
 
 TEST(UploadRowsTest, NumbersAsA32BitFloatHoldsThemAndTextsInTheCodePage) {
