@@ -8,6 +8,7 @@
 #include "ExportError.h"
 #include "Formatting.h"
 #include "PriceRules.h"
+#include "RowHeights.h"
 #include "Session.h"
 #include "TextConvert.h"
 #include "WorkingFolders.h"
@@ -72,6 +73,8 @@ std::string ExportWorkbook(const std::string& templateName, const std::string& s
   const auto table = QueryRows(sql);
   if (!table) return "";
   write(*table, *sheet);
+  // Below the template's rows, which keep the heights it gives them.
+  FitWrappedRows(*sheet, 2);
   return SaveExport(*workbook, DatedExportPath(outputName));
 }
 

@@ -1,12 +1,17 @@
 #!/bin/sh
 # Writes one file of every export kind from a register server with the
 # demonstration data, converts each to PDF with LibreOffice headless, and
-# each PDF page to a PNG picture, to look at them as a user would.
+# each PDF page to a PNG picture, to look at them as a user would, and
+# prints how large the printed words come out (tools/print-sizes.py).
 #
 #   tools/export-pdf.sh [BUILD_DIR] [OUTPUT_FOLDER]
 #
-# Installs libreoffice-calc-nogui (and poppler-utils for the pictures) from
-# Debian when they are missing; ./run and ./test never need them.
+# Installs libreoffice-calc-nogui (and poppler-utils for the pictures and the
+# sizes) from Debian when they are missing; ./run and ./test never need them.
+# The templates' Arial is drawn in Liberation Sans, which has its widths, as
+# the readers' Windows would draw it: the font is unpacked from Debian's
+# fonts-liberation2 into the build folder and shown to LibreOffice alone, so
+# that no other program of the machine changes its fonts.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +30,23 @@ if [ -n "$missing" ]; then
   # shellcheck disable=SC2086
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
+
+fonts=$build/export-fonts
+if [ ! -f "$fonts/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf" ]; then
+  mkdir -p "$fonts"
+  (cd "$fonts" && apt-get download fonts-liberation2 >/dev/null 2>&1 && dpkg-deb -x fonts-liberation2_*.deb .) ||
+    echo "export-pdf: no Liberation fonts; Arial is drawn in the machine's substitute" >&2
+fi
+cat >"$fonts/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>$fonts/usr/share/fonts</dir>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <cachedir>$fonts/cache</cachedir>
+</fontconfig>
+EOF
+export FONTCONFIG_FILE="$fonts/fonts.conf"
 
 . "$here/tools/local-server.sh"
 start_local_server "$bin"
@@ -45,3 +67,4 @@ for pdf in "$output"/*.pdf; do
   pdftoppm -r 60 -png "$pdf" "${pdf%.pdf}"
 done
 ls "$output"
+python3 "$here/tools/print-sizes.py" "$output"

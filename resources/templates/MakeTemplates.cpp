@@ -10,7 +10,8 @@
 
 namespace {
 
-// Mark: a centred Д or Н; Percent: a markup or price text, right-aligned like the numbers.
+// Text wraps within its column's width; Mark: a centred Д or Н; Percent: a
+// markup or price text, right-aligned like the numbers.
 enum class Kind { Text, Integer, Number, Money, Mark, Percent };
 
 struct Column {
@@ -28,6 +29,11 @@ struct Template {
   int HeaderRow = 0;  // 0-based
   // Points; the comparison's two-month captions need four lines.
   double HeaderHeight = 42;
+  // How a printout is laid out: A4 in this orientation, shrunk (never
+  // enlarged) to this many pages across. A list wider than one page keeps
+  // its text readable over two or three pages instead of shrinking to one.
+  bool Landscape = true;
+  int PagesWide = 1;
 };
 
 const char* kFont = "Arial";
@@ -40,10 +46,11 @@ lxw_format* DataFormat(lxw_workbook* book, Kind kind) {
   switch (kind) {
     case Kind::Integer: format_set_num_format(format, "0"); break;
     case Kind::Money: format_set_num_format(format, "#,##0.00"); break;
-    case Kind::Number: format_set_num_format(format, "0.##"); break;
+    // General: 20 stays 20 and 2.5 stays 2.5 (0.## would show "20,").
+    case Kind::Number: break;
     case Kind::Mark: format_set_align(format, LXW_ALIGN_CENTER); break;
     case Kind::Percent: format_set_align(format, LXW_ALIGN_RIGHT); break;
-    case Kind::Text: break;
+    case Kind::Text: format_set_text_wrap(format); break;
   }
   return format;
 }
@@ -90,32 +97,38 @@ bool Write(const std::string& folder, const Template& t) {
     worksheet_merge_range(sheet, 1, 0, 1, last, t.Subtitle, subtitle);
   }
   worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(t.HeaderRow + 1), 0);
-  worksheet_set_landscape(sheet);
+  if (t.Landscape) worksheet_set_landscape(sheet);
   worksheet_repeat_rows(sheet, static_cast<lxw_row_t>(t.HeaderRow), static_cast<lxw_row_t>(t.HeaderRow));
-  worksheet_fit_to_pages(sheet, 1, 0);
+  worksheet_fit_to_pages(sheet, static_cast<uint16_t>(t.PagesWide), 0);
   worksheet_set_paper(sheet, 9);  // A4
   return workbook_close(book) == LXW_NO_ERROR;
 }
 
+// Widths are characters of the data font. A column is as wide as the
+// longest value the demonstration register holds where that stays within
+// reason (bar codes, numbers, marks); names, suppliers, purchase methods,
+// dosages and contracts wrap onto further lines instead, at a width that
+// keeps their longest single word (АЦЕТИЛСАЛИЦИЛОВАЯ, ФАРМАЦЕВТИЧЕСКИЙ) whole.
+
 // The month list's layout: the list of the organisation's records.
 std::vector<Column> DrugListColumns() {
   return {{"№", 5, Kind::Integer},
-          {"Штрих-код", 15, Kind::Text},
+          {"Штрих-код", 16, Kind::Text},
           {"Торговое наименование", 28, Kind::Text},
           {"Международное наименование", 28, Kind::Text},
-          {"Наркотическое", 13, Kind::Mark},
+          {"Наркотическое", 14, Kind::Mark},
           {"Дозировка", 16, Kind::Text},
           {"Количество в упаковке", 11, Kind::Number},
           {"Серия", 12, Kind::Text},
-          {"Количество упаковок", 10, Kind::Number},
+          {"Количество упаковок", 11, Kind::Number},
           {"Цена производителя", 13, Kind::Money},
           {"Оптовая цена", 12, Kind::Money},
           {"Оптовая цена с НДС", 12, Kind::Money},
           {"Стоимость с НДС", 14, Kind::Money},
-          {"Оптовая наценка", 10, Kind::Percent},
-          {"Поставщик", 36, Kind::Text},
-          {"Способ закупки", 34, Kind::Text},
-          {"Реквизиты документа", 24, Kind::Text}};
+          {"Оптовая наценка", 11, Kind::Percent},
+          {"Поставщик", 30, Kind::Text},
+          {"Способ закупки", 30, Kind::Text},
+          {"Реквизиты документа", 22, Kind::Text}};
 }
 
 std::vector<Template> Templates() {
@@ -134,69 +147,82 @@ std::vector<Template> Templates() {
                    {"VendorID", 10, Kind::Text},
                    {"Remark", 10, Kind::Text},
                    {"SrcOrg", 9, Kind::Text}}});
-  list.push_back({"Список ЛС", DrugListColumns()});
+  list.push_back({"Список ЛС", DrugListColumns(), nullptr, nullptr, 0, 42, true, 2});
   list.push_back({"Список ЛС МО",
                   {{"№", 6, Kind::Integer},
-                   {"Медицинская организация", 90, Kind::Text},
-                   {"Штрих-код", 15, Kind::Text},
-                   {"Торговое наименование", 26, Kind::Text},
-                   {"Международное наименование", 26, Kind::Text},
-                   {"Наркотическое", 13, Kind::Mark},
-                   {"Дозировка", 14, Kind::Text},
+                   {"Медицинская организация", 40, Kind::Text},
+                   {"Штрих-код", 16, Kind::Text},
+                   {"Торговое наименование", 28, Kind::Text},
+                   {"Международное наименование", 28, Kind::Text},
+                   {"Наркотическое", 14, Kind::Mark},
+                   {"Дозировка", 16, Kind::Text},
                    {"Количество в упаковке", 11, Kind::Number},
                    {"Серия", 12, Kind::Text},
-                   {"Количество упаковок", 10, Kind::Number},
+                   {"Количество упаковок", 11, Kind::Number},
                    {"Цена производителя", 13, Kind::Money},
                    {"Оптовая цена", 12, Kind::Money},
                    {"Стоимость без НДС", 14, Kind::Money},
-                   {"Оптовая наценка", 10, Kind::Percent},
+                   {"Оптовая наценка", 11, Kind::Percent},
                    {"Превышение", 12, Kind::Mark},
-                   {"Поставщик", 36, Kind::Text},
-                   {"Способ закупки", 34, Kind::Text},
-                   {"Реквизиты документа", 22, Kind::Text}}});
+                   {"Поставщик", 30, Kind::Text},
+                   {"Способ закупки", 30, Kind::Text},
+                   {"Реквизиты документа", 22, Kind::Text}},
+                  nullptr,
+                  nullptr,
+                  0,
+                  42,
+                  true,
+                  2});
   list.push_back({"Сравнение",
-                  {{"Код препарата", 9, Kind::Text},
-                   {"Код организации", 9, Kind::Text},
+                  {{"Код препарата", 10, Kind::Text},
+                   {"Код организации", 11, Kind::Text},
                    {"№", 6, Kind::Integer},
-                   {"Медицинская организация", 22, Kind::Text},
-                   {"Штрих-код", 15, Kind::Text},
-                   {"Торговое наименование", 24, Kind::Text},
-                   {"Международное наименование", 24, Kind::Text},
-                   {"Наркотическое", 13, Kind::Mark},
-                   {"Дозировка", 14, Kind::Text},
+                   {"Медицинская организация", 16, Kind::Text},
+                   {"Штрих-код", 16, Kind::Text},
+                   {"Торговое наименование", 28, Kind::Text},
+                   {"Международное наименование", 28, Kind::Text},
+                   {"Наркотическое", 14, Kind::Mark},
+                   {"Дозировка", 16, Kind::Text},
                    {"Количество в упаковке", 11, Kind::Number},
                    {"Серия", 12, Kind::Text},
-                   {"Количество упаковок", 10, Kind::Number},
+                   {"Количество упаковок", 11, Kind::Number},
                    {"Цена производителя, отчетный месяц", 14, Kind::Money},
                    {"Цена производителя, месяц сравнения", 14, Kind::Money},
                    {"Оптовая цена, отчетный месяц", 12, Kind::Money},
                    {"Оптовая цена, месяц сравнения", 12, Kind::Money},
                    {"Стоимость без НДС, отчетный месяц", 14, Kind::Money},
                    {"Стоимость без НДС, месяц сравнения", 14, Kind::Money},
-                   {"Наценка, отчетный месяц", 10, Kind::Percent},
-                   {"Наценка, месяц сравнения", 10, Kind::Percent},
+                   {"Наценка, отчетный месяц", 11, Kind::Percent},
+                   {"Наценка, месяц сравнения", 11, Kind::Percent},
                    {"Превышение, отчетный месяц", 12, Kind::Mark},
                    {"Превышение, месяц сравнения", 12, Kind::Mark},
-                   {"Поставщик", 36, Kind::Text},
-                   {"Способ закупки", 34, Kind::Text},
+                   {"Поставщик", 30, Kind::Text},
+                   {"Способ закупки", 30, Kind::Text},
                    {"Реквизиты документа", 22, Kind::Text}},
                   nullptr,
                   nullptr,
                   0,
-                  56});
+                  56,
+                  true,
+                  3});
   list.push_back({"Статистика",
                   {{"Медицинская организация", 34, Kind::Text},
                    {"Оптовая цена", 14, Kind::Percent},
                    {"Оптовая наценка, %", 14, Kind::Money},
                    {"Производитель", 30, Kind::Text},
-                   {"Поставщик", 36, Kind::Text}},
+                   {"Поставщик", 30, Kind::Text}},
                   "Статистика закупок лекарственного препарата",
                   "Закупки препарата организацией за отчетный месяц",
                   4});
   list.push_back({"отчет",
                   {{"№", 6, Kind::Integer},
                    {"Медицинская организация", 40, Kind::Text},
-                   {"Количество записей", 14, Kind::Integer}}});
+                   {"Количество записей", 14, Kind::Integer}},
+                  nullptr,
+                  nullptr,
+                  0,
+                  42,
+                  false});
   return list;
 }
 

@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <tuple>
 
 #include "ExcelModule.h"
+#include "RowHeights.h"
 #include "ReadBack.h"
 #include "ScopedTempDir.h"
 #include "TextWriter.h"
@@ -74,6 +77,127 @@ TEST(WorkbookTemplateTest, EveryTemplateOpensWithItsHeaderOnTheActiveFirstSheet)
     ASSERT_NE(sheet->FindColumnFormat(columns), nullptr) << name;
     EXPECT_TRUE(sheet->FindColumnFormat(columns)->Width) << name;
   }
+}
+
+TEST(WorkbookTemplateTest, EveryTemplatePrintsOnA4ReadablyWithItsHeaderOnEveryPage) {
+  struct Case {
+    std::string Name;
+    bool Landscape;
+    int PagesWide, HeaderRow;
+  };
+  const std::vector<Case> cases = {{"Список ЛС", true, 2, 1},  {"Список ЛС МО", true, 2, 1}, {"Сравнение", true, 3, 1},
+                                   {"Статистика", true, 1, 5}, {"отчет", false, 1, 1}};
+  for (const Case& c : cases) {
+    const auto read = ReadBackWithOpenpyxl(Template(c.Name));
+    const auto& print = read["sheets"][0]["print"];
+    EXPECT_EQ(print["paper"], 9) << c.Name << ": A4";
+    EXPECT_EQ(print["orientation"], c.Landscape ? "landscape" : "portrait") << c.Name;
+    EXPECT_TRUE(print["fit"].get<bool>()) << c.Name;
+    EXPECT_EQ(print["fit_width"], c.PagesWide) << c.Name;
+    EXPECT_EQ(print["fit_height"], 0) << c.Name << ": as many pages down as the rows need";
+    const std::string row = std::to_string(c.HeaderRow);
+    EXPECT_EQ(print["title_rows"], "$" + row + ":$" + row) << c.Name << ": the header on every page";
+
+    // Shrunk to its pages across (the default margins leave 0.7 inch each
+    // side, a column prints 7 points a character at 100 %), the 10-point
+    // data font stays at 7.5 points or more.
+    double columns = 0;
+    for (const auto& [letter, width] : read["sheets"][0]["widths"].items()) columns += width.get<double>() * 7 * 0.75;
+    const double printable = ((c.Landscape ? 11.69 : 8.27) - 1.4) * 72 * c.PagesWide;
+    EXPECT_GE(10 * std::min(1.0, printable / columns), 7.5) << c.Name;
+  }
+}
+
+TEST(WorkbookTemplateTest, TheRegistersLongestValuesFitTheirColumns) {
+  // Values of the demonstration register, and how many lines each may take:
+  // a single word (the longest of names and organisations) must never break.
+  const std::multimap<std::string, std::pair<std::string, int>> samples = {
+      {"Штрих-код", {"4618700000000", 1}},
+      {"Торговое наименование", {"АЦЕТИЛСАЛИЦИЛОВАЯ", 1}},
+      {"Торговое наименование", {"ИНСУЛИН РАСТВОРИМЫЙ [ЧЕЛОВЕЧЕСКИЙ ГЕННО-ИНЖЕНЕРНЫЙ]", 3}},
+      {"Международное наименование", {"ГИДРОХЛОРОТИАЗИД", 1}},
+      {"Международное наименование", {"ИНСУЛИН РАСТВОРИМЫЙ [ЧЕЛОВЕЧЕСКИЙ ГЕННО-ИНЖЕНЕРНЫЙ]", 3}},
+      {"Дозировка", {"100 МКГ/ДОЗА, 200 ДОЗ", 2}},
+      {"Дозировка", {"4000 анти-Ха МЕ/0,4 мл", 2}},
+      {"Серия", {"ЛП661830", 1}},
+      {"Поставщик", {"ООО ЭНСКИЙ ФАРМАЦЕВТИЧЕСКИЙ СКЛАД", 2}},
+      {"Производитель", {"АО \"Чудской эндокринный завод\"", 2}},
+      {"Способ закупки", {"ЗАКУПКА У ЕДИНСТВЕННОГО ПОСТАВЩИКА", 2}},
+      {"Реквизиты документа", {"КОНТРАКТ №693/26 ОТ 07.12.2026", 2}},
+      {"Медицинская организация", {"ГБУЗ ЭГБ №1", 1}},
+      {"Стоимость с НДС", {"1 234 567,89", 1}},
+      {"Стоимость без НДС", {"1 234 567,89", 1}},
+      {"Цена производителя", {"123 456,78", 1}},
+  };
+  // The list of every organisation names them in full.
+  const std::vector<std::pair<std::string, int>> fullNames = {
+      {"ЗДРАВООХРАНЕНИЯ", 1},
+      {"ГОСУДАРСТВЕННОЕ БЮДЖЕТНОЕ УЧРЕЖДЕНИЕ ЗДРАВООХРАНЕНИЯ «НОВОСПАССКАЯ ЦЕНТРАЛЬНАЯ РАЙОННАЯ БОЛЬНИЦА»", 4}};
+  int checked = 0;
+  for (const std::string name : {"Список ЛС", "Список ЛС МО", "Сравнение", "Статистика", "отчет"}) {
+    std::unique_ptr<Workbook> book;
+    ASSERT_TRUE(OpenExcelWorkbook(book, Template(name))) << name;
+    const Worksheet& sheet = *book->Sheet(1);
+    const int header = name == "Статистика" ? 5 : 1;
+    for (int column = 1; column <= sheet.UsedRange()->LastColumn; ++column) {
+      const std::string caption = std::get<std::string>(sheet.Find(header, column)->Value);
+      const double width = *sheet.FindColumnFormat(column)->Width;
+      auto values = samples.equal_range(caption);
+      std::vector<std::pair<std::string, int>> cases;
+      for (auto it = values.first; it != values.second; ++it) cases.push_back(it->second);
+      if (name == "Список ЛС МО" && caption == "Медицинская организация") cases = fullNames;
+      for (const auto& [text, lines] : cases) {
+        EXPECT_LE(WrappedLineCount(text, width, 10), lines) << name << " / " << caption << ": " << text;
+        ++checked;
+      }
+      // Texts that take more than one line wrap.
+      if (!cases.empty() && cases.back().second > 1) {
+        EXPECT_TRUE(book->Styles().Style(sheet.FindColumnFormat(column)->StyleId).WrapText) << name << " / " << caption;
+      }
+    }
+  }
+  EXPECT_GT(checked, 40);
+}
+
+TEST(RowHeightTest, WrappedTextsGiveTheirRowTheLinesTheyNeed) {
+  const std::vector<std::tuple<std::string, double, int>> counts = {
+      {"", 10, 1},
+      {"АНАЛЬГИН", 26.71, 1},
+      {"ЗАКУПКА У ЕДИНСТВЕННОГО ПОСТАВЩИКА", 30.71, 2},
+      {"ЗАКУПКА У ЕДИНСТВЕННОГО ПОСТАВЩИКА", 60, 1},
+      {"АЦЕТИЛСАЛИЦИЛОВАЯ", 8.71, 3},  // a word longer than the line runs on
+      {"первая\nвторая", 26.71, 2},
+      {"a b c d e f g h", 2.71, 8},
+  };
+  for (const auto& [text, width, lines] : counts) EXPECT_EQ(WrappedLineCount(text, width, 10), lines) << text << " " << width;
+  EXPECT_GT(WrappedLineCount("ЗАКУПКА У ЕДИНСТВЕННОГО ПОСТАВЩИКА", 30.71, 14), 2) << "a larger font takes more lines";
+
+  Workbook book;
+  Worksheet& sheet = book.AddSheet("S");
+  CellStyle wrap;
+  wrap.WrapText = true;
+  sheet.SetColumnFormat(1, ColumnFormat{12.71, book.Styles().Intern(wrap), false});
+  sheet.SetColumnFormat(2, ColumnFormat{12.71, 0, false});
+  sheet.SetColumnFormat(3, ColumnFormat{12.71, book.Styles().Intern(wrap), false});
+  const std::string method = "ЗАКУПКА У ЕДИНСТВЕННОГО ПОСТАВЩИКА";
+  sheet.Cells(1, 1).SetText(method);  // a header row of its own height
+  sheet.SetRowFormat(1, RowFormat{42, false});
+  sheet.Cells(2, 1).SetText("КОРОТКО");
+  sheet.Cells(3, 1).SetText(method);
+  sheet.Cells(3, 3).SetText("ОДНА СТРОКА");
+  sheet.Cells(4, 2).SetText(method);  // not wrapped: runs on or is cut, one line
+  sheet.Cells(5, 1).SetText(method);  // merged over three columns
+  sheet.RCRange(5, 1, 5, 3).Merge();
+  FitWrappedRows(sheet, 1);
+  EXPECT_EQ(sheet.FindRowFormat(1)->Height, 42);
+  EXPECT_EQ(sheet.FindRowFormat(2), nullptr);
+  const int lines = WrappedLineCount(method, 12.71, 10);
+  EXPECT_GE(lines, 3);
+  ASSERT_NE(sheet.FindRowFormat(3), nullptr);
+  EXPECT_EQ(sheet.FindRowFormat(3)->Height, lines * 12.75);
+  EXPECT_EQ(sheet.FindRowFormat(4), nullptr);
+  ASSERT_NE(sheet.FindRowFormat(5), nullptr);
+  EXPECT_EQ(sheet.FindRowFormat(5)->Height, WrappedLineCount(method, 3 * 12.71, 10) * 12.75);
 }
 
 TEST(WorkbookTemplateTest, AWorkbookOfAnotherProducerReadsWhole) {
@@ -196,9 +320,9 @@ TEST(WorkbookSaveTest, EveryCellKindAndLookSurvivesBothReaders) {
   EXPECT_TRUE(total.WrapText);
   EXPECT_EQ(total.Bottom.Line, BorderLine::Thin);
   EXPECT_EQ(sheet.FindColumnFormat(2)->Width, book->Sheet(1)->FindColumnFormat(2)->Width);
-  // The template prints landscape, one page wide, its header on every page,
+  // The template prints portrait, one page wide, its header on every page,
   // and keeps the header in view.
-  const PageSetup expectedPage{true, 9, 1, 0, 1, 0, 1, 1};
+  const PageSetup expectedPage{false, 9, 1, 0, 1, 0, 1, 1};
   EXPECT_EQ(book->Sheet(1)->Page(), expectedPage);
   EXPECT_EQ(sheet.Page(), expectedPage);
 

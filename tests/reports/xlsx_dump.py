@@ -44,8 +44,19 @@ def dump(path):
                 }
         widths = {k: v.width for k, v in sheet.column_dimensions.items() if v.customWidth}
         heights = {str(k): v.height for k, v in sheet.row_dimensions.items() if v.customHeight}
+        setup = sheet.page_setup
+        fit = sheet.sheet_properties.pageSetUpPr
         sheets.append({
             "name": sheet.title,
+            "print": {
+                "orientation": setup.orientation,
+                "paper": int(setup.paperSize) if setup.paperSize is not None else None,
+                "fit": bool(fit is not None and fit.fitToPage),
+                # An absent count is the file format's default, 1.
+                "fit_width": int(setup.fitToWidth) if setup.fitToWidth is not None else 1,
+                "fit_height": int(setup.fitToHeight) if setup.fitToHeight is not None else 1,
+                "title_rows": sheet.print_title_rows,
+            },
             "cells": cells,
             "merges": sorted(str(r) for r in sheet.merged_cells.ranges),
             "widths": widths,
