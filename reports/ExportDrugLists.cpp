@@ -1,14 +1,87 @@
 #include "ExportDrugLists.h"
 
+#include <iterator>
+#include <vector>
+
 #include "DateTime.h"
 #include "ExportSupport.h"
 #include "PriceRules.h"
 #include "Session.h"
 #include "SqlBinding.h"
+#include "Worksheet.h"
 
 namespace {
 
 constexpr const char* kTemplate = "Список ЛС";
+
+// The template's header and column looks are the month list's. The
+// creation-range list has two columns fewer and others from the fifth on, so
+// it writes a header of its own and gives each of its columns the look of the
+// month-list column that holds the same kind of value.
+struct TCreationColumn {
+  const char* Caption;
+  int LookOf;  // the month-list column
+  bool PriceText = false;
+};
+constexpr TCreationColumn kCreationColumns[] = {
+    {"№", 1},
+    {"Штрих-код", 2},
+    {"Торговое наименование", 3},
+    {"Международное наименование", 4},
+    {"Дозировка", 6},
+    {"Количество в упаковке", 7},
+    {"Серия", 8},
+    {"Количество упаковок", 9},
+    {"Цена производителя", 10, true},
+    {"Оптовая цена", 11, true},
+    {"Стоимость без НДС", 13},
+    {"Оптовая наценка, %", 14},
+    {"Поставщик", 15},
+    {"Способ закупки", 16},
+    {"Реквизиты документа", 17},
+};
+constexpr int kCreationColumnCount = static_cast<int>(std::size(kCreationColumns));
+constexpr int kMarkupColumn = 12;
+
+void LayOutCreationList(Worksheet& sheet) {
+  StyleTable& styles = sheet.Styles();
+  const Cell* first = sheet.Find(1, 1);
+  const int headerStyle = first ? first->StyleId : 0;
+  std::vector<ColumnFormat> looks;
+  for (const TCreationColumn& column : kCreationColumns) {
+    const ColumnFormat* format = sheet.FindColumnFormat(column.LookOf);
+    looks.push_back(format ? *format : ColumnFormat{});
+  }
+  for (int column = 1; column <= kCreationColumnCount; ++column) {
+    const TCreationColumn& layout = kCreationColumns[column - 1];
+    ColumnFormat look = looks[static_cast<size_t>(column - 1)];
+    CellStyle style = styles.Style(look.StyleId);
+    // The server's price text lines up with the numbers around it.
+    if (layout.PriceText) style.Horizontal = HorizontalAlign::Right;
+    // The markup here is a number, not the month list's text.
+    if (column == kMarkupColumn) style.NumberFormat = "0.00";
+    look.StyleId = styles.Intern(style);
+    sheet.SetColumnFormat(column, look);
+    sheet.At(1, column) = Cell{layout.Caption, headerStyle, true};
+  }
+  // The month list's last captions have no column here.
+  const auto used = sheet.UsedRange();
+  for (int column = kCreationColumnCount + 1; used && column <= used->LastColumn; ++column) {
+    sheet.RemoveColumnFormat(column);
+    if (sheet.Find(1, column)) sheet.At(1, column) = Cell{};
+  }
+}
+
+// The last day is picked as a whole day: the range ends with its last second,
+// the creation stamps' finest step.
+TTimeLog EndOfDay(TDateTime day) {
+  DateTimeParts parts = DecodeDateTime(day);
+  parts.Hour = 23;
+  parts.Minute = 59;
+  parts.Second = 59;
+  parts.Millisecond = 0;
+  return TimeLogFromParts(parts);
+}
 
 }  // namespace
 
@@ -27,7 +100,7 @@ std::string DrugListByCreationSql(TDateTime from, TDateTime to) {
          "r.DrugID = ls.DrugID inner join RZVendor v on r.VendorID = v.VendorID inner join Zakupka z on "
          "r.ZakupkaID = z.ID where " +
          FormatUTF8("r.mo = ? AND r.Created BETWEEN ? AND ?",
-                    {BoundInt(CurrentMO), BoundInt(TimeLogFromDateTime(from)), BoundInt(TimeLogFromDateTime(to))});
+                    {BoundInt(CurrentMO), BoundInt(TimeLogFromDateTime(from)), BoundInt(EndOfDay(to))});
 }
 
 void WriteDrugListRows(const ResultTable& table, Worksheet& sheet) {
@@ -63,6 +136,7 @@ void WriteDrugListRows(const ResultTable& table, Worksheet& sheet) {
 }
 
 void WriteDrugListByCreationRows(const ResultTable& table, Worksheet& sheet) {
+  LayOutCreationList(sheet);
   const ExportColumns c(table);
   const int ean = c["EAN"], trade = c["TradeNmR"], inn = c["InnR"], dosage = c["DosageR"], pack = c["PackQn"];
   const int series = c["Series"], packages = c["TotDrugQn"], mnf = c["MnfPrice"], prc = c["PrcPrice"];

@@ -16,7 +16,8 @@ class Worksheet;
 // EExportError when the workbook could not be written.
 std::string ExportDrugList(uint16_t month, uint16_t year);
 // from and to as the date boxes give them (the day at 00:00:00): records
-// created from the first moment up to the second.
+// created from the first moment to the end of the last day, its 23:59:59
+// included. The workbook carries this list's own header over its 15 columns.
 std::string ExportDrugListByCreation(TDateTime from, TDateTime to);
 
 std::string DrugListSql(uint16_t month, uint16_t year);

@@ -80,6 +80,10 @@ void Worksheet::SetColumnFormat(int column, const ColumnFormat& format) {
   Columns_[static_cast<size_t>(column - 1)] = format;
 }
 
+void Worksheet::RemoveColumnFormat(int column) {
+  if (column >= 1 && column <= static_cast<int>(Columns_.size())) Columns_[static_cast<size_t>(column - 1)].reset();
+}
+
 const ColumnFormat* Worksheet::FindColumnFormat(int column) const {
   if (column < 1 || column > static_cast<int>(Columns_.size())) return nullptr;
   const auto& format = Columns_[static_cast<size_t>(column - 1)];

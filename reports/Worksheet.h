@@ -65,6 +65,8 @@ class Worksheet {
   const std::vector<Cell>& RowCells(int row) const;
 
   void SetColumnFormat(int column, const ColumnFormat& format);
+  // The column gets the sheet's default width and look again.
+  void RemoveColumnFormat(int column);
   const ColumnFormat* FindColumnFormat(int column) const;
   int ColumnFormatCount() const { return static_cast<int>(Columns_.size()); }
   void SetRowFormat(int row, const RowFormat& format);

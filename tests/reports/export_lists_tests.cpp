@@ -4,6 +4,10 @@
 
 #include "ExportFixture.h"
 
+#include <functional>
+
+#include "ExportError.h"
+
 namespace {
 
 using DrugListTest = ExportFixture;
@@ -41,19 +45,18 @@ TEST_F(DrugListTest, TheMonthListColumnByColumn) {
   EXPECT_EQ(ReadBackValue(book, "M" + priceless), 11);
 }
 
-TEST_F(DrugListTest, TheCreationRangeRunsFromMidnightToMidnight) {
-  const auto day = [](int d) {
-    TDateTime value = 0;
-    TryEncodeDateTime({2024, 3, d}, value);
-    return value;
-  };
-  const std::string path = ExportDrugListByCreation(day(1), day(10));
+TDateTime MarchDay(int d) {
+  TDateTime value = 0;
+  TryEncodeDateTime({2024, 3, d}, value);
+  return value;
+}
+
+TEST_F(DrugListTest, TheCreationRangeTakesTheWholeLastDay) {
+  const std::string path = ExportDrugListByCreation(MarchDay(1), MarchDay(10));
   ASSERT_EQ(path, ExportPath + "Список ЛС " + Today() + ".xlsx");
   const auto book = ReadBackWithOpenpyxl(path);
-  auto rows = ReadBackRowsBy(book, "G", 2);
-  // S2 was created at noon of the last day: outside the range.
-  EXPECT_EQ(rows.size(), 2u);
-  ASSERT_TRUE(rows.count("S1") && rows.count("S\"3"));
+  const auto rows = ReadBackRowsBy(book, "G", 2);
+  ASSERT_TRUE(rows.count("S1"));
   const std::string r = std::to_string(rows.at("S1"));
   const std::vector<std::pair<std::string, nlohmann::json>> s1 = {
       {"B", "4600000000011"}, {"C", "АНАЛЬГИН"}, {"D", "МЕТАМИЗОЛ НАТРИЯ"}, {"E", "500 мг"}, {"F", 10},
@@ -64,16 +67,125 @@ TEST_F(DrugListTest, TheCreationRangeRunsFromMidnightToMidnight) {
   EXPECT_EQ(ReadBackValue(book, "I" + r), RestClient->ExecuteList("select MnfPrice from Recs where Series = 'S1'")
                                               ->GetString(1, 0));
 
-  // The same day at both ends: only what was created at its first moment.
-  ASSERT_FALSE(ExportDrugListByCreation(day(10), day(10)).empty());
-  rows = ReadBackRowsBy(ReadBackWithOpenpyxl(path), "G", 2);
-  EXPECT_EQ(rows.size(), 1u);
-  EXPECT_TRUE(rows.count("S\"3"));
+  // Created: S1 1 March 00:00:00, S"3 10 March 00:00:00, S2 10 March
+  // 23:59:59, S4 20 March 00:00:00, S5 1 April 00:00:00.
+  struct Case {
+    int From, To;  // days of March; 31 reaches S5's 1 April only at its end
+    std::set<std::string> Listed;
+  };
+  const std::vector<Case> cases = {
+      {1, 10, {"S1", "S\"3", "S2"}},        // the last day's first and last second are in
+      {10, 10, {"S\"3", "S2"}},             // one day, whole
+      {11, 19, {}},                          // the next day's midnight is out
+      {19, 31, {"S4"}},                      // and so is 1 April's
+      {20, 20, {"S4"}},
+  };
+  for (const Case& c : cases) {
+    const std::string saved = ExportDrugListByCreation(MarchDay(c.From), MarchDay(c.To));
+    std::set<std::string> listed;
+    if (!saved.empty())
+      for (const auto& [series, row] : ReadBackRowsBy(ReadBackWithOpenpyxl(saved), "G", 2)) listed.insert(series);
+    EXPECT_EQ(listed, c.Listed) << c.From << "-" << c.To;
+  }
   EXPECT_EQ(ExportFileCount(), 1) << "the later list of the day replaces the earlier";
 
   // A first date after the last: nothing, and the day's file stays as it was.
-  EXPECT_EQ(ExportDrugListByCreation(day(20), day(1)), "");
+  EXPECT_EQ(ExportDrugListByCreation(MarchDay(20), MarchDay(1)), "");
   EXPECT_EQ(ReadBackRowsBy(ReadBackWithOpenpyxl(path), "G", 2).size(), 1u);
+}
+
+TEST_F(DrugListTest, TheCreationRangeListHasCaptionsAndLooksOfItsOwnColumns) {
+  const auto book = ReadBackWithOpenpyxl(ExportDrugListByCreation(MarchDay(1), MarchDay(1)));
+  const std::vector<std::string> captions = {
+      "№",           "Штрих-код",         "Торговое наименование", "Международное наименование", "Дозировка",
+      "Количество в упаковке", "Серия", "Количество упаковок",   "Цена производителя",         "Оптовая цена",
+      "Стоимость без НДС",     "Оптовая наценка, %", "Поставщик", "Способ закупки", "Реквизиты документа"};
+  for (size_t i = 0; i < captions.size(); ++i) {
+    const std::string column(1, static_cast<char>('A' + i));
+    EXPECT_EQ(ReadBackValue(book, column + "1"), captions[i]) << column;
+    EXPECT_TRUE(ReadBackCell(book, column + "1")["bold"].get<bool>()) << column << ": the template's header look";
+  }
+  EXPECT_EQ(book["sheets"][0]["max_column"], 15) << "no caption over an empty column";
+  EXPECT_TRUE(ReadBackValue(book, "P1").is_null());
+  EXPECT_TRUE(ReadBackValue(book, "Q1").is_null());
+  EXPECT_FALSE(book["sheets"][0]["widths"].contains("P"));
+
+  // Each value under its caption, in a column made for it.
+  const auto rows = ReadBackRowsBy(book, "G", 2);
+  ASSERT_EQ(rows.size(), 1u);
+  const std::string r = std::to_string(rows.at("S1"));
+  EXPECT_EQ(ReadBackValue(book, "E" + r), "500 мг");
+  EXPECT_TRUE(ReadBackCell(book, "E" + r)["wrap"].get<bool>()) << "a dosage wraps";
+  for (const char* price : {"I", "J"}) EXPECT_EQ(ReadBackCell(book, price + r)["horizontal"], "right") << price;
+  EXPECT_EQ(ReadBackCell(book, "K" + r)["format"], "#,##0.00");
+  EXPECT_EQ(ReadBackCell(book, "L" + r)["format"], "0.00") << "the markup is a number here";
+  EXPECT_EQ(ReadBackValue(book, "N" + r), "Аукцион");
+  EXPECT_NE(ReadBackCell(book, "N" + r)["horizontal"], "right") << "the purchase method is text";
+  EXPECT_TRUE(ReadBackCell(book, "N" + r)["wrap"].get<bool>());
+  const auto& widths = book["sheets"][0]["widths"];
+  EXPECT_GT(widths["N"].get<double>(), widths["L"].get<double>()) << "the method's column is a text column's width";
+
+  // The month list keeps the template's header over its 17 columns.
+  const auto month = ReadBackWithOpenpyxl(ExportDrugList(3, 2024));
+  EXPECT_EQ(ReadBackValue(month, "E1"), "Наркотическое");
+  EXPECT_EQ(ReadBackValue(month, "Q1"), "Реквизиты документа");
+}
+
+TEST_F(DrugListTest, QuantitiesShowWholeNumbersWithoutASeparatorInEveryList) {
+  // The pack quantity and the package count of each list, by column letters.
+  // The two lists of the organisation share a file: each is read as it is made.
+  struct Case {
+    std::string Name;
+    std::function<std::string()> Export;
+    std::string Series, Pack, Packages;
+  };
+  const std::vector<Case> cases = {
+      {"month list", [] { return ExportDrugList(3, 2024); }, "H", "G", "I"},
+      {"all organisations", [] { return ExportDrugListAllMO(3, 2024, false); }, "I", "H", "J"},
+      {"comparison", [] { return ExportComparison(3, 1, 2024); }, "K", "J", "L"},
+      {"creation range", [] { return ExportDrugListByCreation(MarchDay(1), MarchDay(1)); }, "G", "F", "H"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.Export();
+    ASSERT_FALSE(path.empty()) << c.Name;
+    const auto book = ReadBackWithOpenpyxl(path);
+    const std::string r = std::to_string(ReadBackRowsBy(book, c.Series, 2).at("S1"));
+    for (const std::string& column : {c.Pack, c.Packages}) {
+      const auto& cell = ReadBackCell(book, column + r);
+      EXPECT_EQ(cell["type"], "n") << c.Name << " " << column;
+      // General shows 12 as 12 and 2.5 as 2.5; "0.##" would show "12,".
+      EXPECT_EQ(cell["format"], "General") << c.Name << " " << column;
+    }
+    EXPECT_EQ(ReadBackValue(book, c.Pack + r), 10) << c.Name;
+    EXPECT_EQ(ReadBackValue(book, c.Packages + r), 12) << c.Name;
+  }
+}
+
+TEST_F(DrugListTest, AFailedSaveSaysWhyInOneRussianSentence) {
+  struct Case {
+    std::string Name;
+    std::function<void(const std::string& path)> Block;
+    std::string Reason;
+  };
+  const std::string path = ExportPath + "Список ЛС " + Today() + ".xlsx";
+  const std::vector<Case> cases = {
+      {"a folder of the file's name", [](const std::string& p) { std::filesystem::create_directory(p); },
+       "на его месте находится папка с тем же именем"},
+      {"no export folder", [this](const std::string&) { ExportPath += "нет такой папки/"; },
+       "папки, в которую он сохраняется, нет"},
+  };
+  for (const Case& c : cases) {
+    ExportPath = Export_->Path().string() + "/";
+    std::filesystem::remove_all(path);
+    c.Block(path);
+    const std::string target = ExportPath + "Список ЛС " + Today() + ".xlsx";
+    try {
+      ExportDrugList(3, 2024);
+      ADD_FAILURE() << c.Name << ": saved";
+    } catch (const EExportError& error) {
+      EXPECT_EQ(std::string(error.what()), "Не удалось сохранить файл «" + target + "»: " + c.Reason + ".") << c.Name;
+    }
+  }
 }
 
 TEST_F(DrugListTest, TheCreationRangeListLeavesTheMarkupOfAPricelessRecordEmpty) {
@@ -93,12 +205,7 @@ TEST_F(DrugListTest, NoRowsNoTemplateAndTheMonthListReplacingTheRangeList) {
   EXPECT_EQ(ExportDrugList(6, 2024), "");
   EXPECT_EQ(ExportFileCount(), 0);
   ASSERT_FALSE(ExportDrugList(3, 2024).empty());
-  const auto day = [](int d) {
-    TDateTime value = 0;
-    TryEncodeDateTime({2024, 3, d}, value);
-    return value;
-  };
-  ASSERT_FALSE(ExportDrugListByCreation(day(1), day(31)).empty());
+  ASSERT_FALSE(ExportDrugListByCreation(MarchDay(1), MarchDay(31)).empty());
   EXPECT_EQ(ExportFileCount(), 1);
   DataPath = Export_->Path().string() + "/";
   EXPECT_EQ(ExportDrugList(3, 2024), "");

@@ -33,7 +33,7 @@ TEST(ExportSqlTest, EveryExportSendsItsOwnText) {
       // day's first moment.
       {DrugListByCreationSql(At({2024, 3, 1}), At({2024, 3, 31, 12, 30, 15})),
        drugList + " from Recs r " + joins +
-           " where r.mo = :(12): AND r.Created BETWEEN :(135836729344): AND :(135840712591):"},
+           " where r.mo = :(12): AND r.Created BETWEEN :(135836729344): AND :(135840759547):"},
       {DrugListAllMOSql(3, 2024),
        "select mo.FullName as MOName, ls.TradeNmR, ls.InnR, ls.DosageR, ls.PackQn, ls.EAN, r.Series, r.MnfPrice, "
        "r.PrcPrice, r.TotDrugQn, v.VendorNm, z.Name, r.RekvType, r.RekvNum, r.RekvDate, ls.Nark  FROM Recs r inner "
