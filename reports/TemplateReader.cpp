@@ -275,6 +275,7 @@ void ReadPageSetup(pugi::xml_node root, PageSetup& page) {
   const pugi::xml_node setup = Child(root, "pageSetup");
   page.Landscape = std::string_view(Attr(setup, "orientation").value()) == "landscape";
   page.PaperSize = IntAttr(setup, "paperSize", 0);
+  page.AcrossThenDown = std::string_view(Attr(setup, "pageOrder").value()) == "overThenDown";
   if (BoolVal(Child(Child(root, "sheetPr"), "pageSetUpPr"), "fitToPage") &&
       Attr(Child(Child(root, "sheetPr"), "pageSetUpPr"), "fitToPage")) {
     page.FitWidth = IntAttr(setup, "fitToWidth", 1);

@@ -120,6 +120,7 @@ class Writer {
     }
     const PageSetup& page = sheet.Page();
     if (page.Landscape) worksheet_set_landscape(target);
+    if (page.AcrossThenDown) worksheet_print_across(target);
     if (page.PaperSize > 0 && page.PaperSize < 256) worksheet_set_paper(target, static_cast<uint8_t>(page.PaperSize));
     if (page.FitWidth || page.FitHeight)
       worksheet_fit_to_pages(target, static_cast<uint16_t>(page.FitWidth.value_or(1)),

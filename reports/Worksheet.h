@@ -34,6 +34,9 @@ struct PageSetup {
   int FrozenRows = 0, FrozenColumns = 0;
   // Rows printed at the top of every page (from 1); 0 for none.
   int RepeatFirstRow = 0, RepeatLastRow = 0;
+  // Pages numbered across a row of pages before the next row down, so that
+  // the parts of the same rows print one after the other.
+  bool AcrossThenDown = false;
   bool operator==(const PageSetup&) const = default;
 };
 

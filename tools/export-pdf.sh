@@ -8,10 +8,12 @@
 #
 # Installs libreoffice-calc-nogui (and poppler-utils for the pictures and the
 # sizes) from Debian when they are missing; ./run and ./test never need them.
-# The templates' Arial is drawn in Liberation Sans, which has its widths, as
-# the readers' Windows would draw it: the font is unpacked from Debian's
-# fonts-liberation2 into the build folder and shown to LibreOffice alone, so
-# that no other program of the machine changes its fonts.
+# The templates' Arial is drawn in Liberation Sans and the workbooks' default
+# Calibri, which sets the unit of the column widths, in Carlito: both have
+# the widths of the fonts the readers' Windows draws. They are unpacked from
+# Debian's fonts-liberation2 and fonts-crosextra-carlito into the build folder
+# and shown to LibreOffice alone, so that no other program of the machine
+# changes its fonts.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,11 +34,15 @@ if [ -n "$missing" ]; then
 fi
 
 fonts=$build/export-fonts
-if [ ! -f "$fonts/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf" ]; then
+for package in fonts-liberation2 fonts-crosextra-carlito; do
+  [ -f "$fonts/$package.unpacked" ] && continue
   mkdir -p "$fonts"
-  (cd "$fonts" && apt-get download fonts-liberation2 >/dev/null 2>&1 && dpkg-deb -x fonts-liberation2_*.deb .) ||
-    echo "export-pdf: no Liberation fonts; Arial is drawn in the machine's substitute" >&2
-fi
+  if (cd "$fonts" && apt-get download "$package" >/dev/null 2>&1 && dpkg-deb -x "$package"_*.deb .); then
+    touch "$fonts/$package.unpacked"
+  else
+    echo "export-pdf: no $package; its font is drawn in the machine's substitute" >&2
+  fi
+done
 cat >"$fonts/fonts.conf" <<EOF
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">

@@ -100,6 +100,8 @@ bool Write(const std::string& folder, const Template& t) {
   if (t.Landscape) worksheet_set_landscape(sheet);
   worksheet_repeat_rows(sheet, static_cast<lxw_row_t>(t.HeaderRow), static_cast<lxw_row_t>(t.HeaderRow));
   worksheet_fit_to_pages(sheet, static_cast<uint16_t>(t.PagesWide), 0);
+  // The pages of the same rows print one after the other.
+  if (t.PagesWide > 1) worksheet_print_across(sheet);
   worksheet_set_paper(sheet, 9);  // A4
   return workbook_close(book) == LXW_NO_ERROR;
 }

@@ -125,6 +125,12 @@ TEST_F(DrugListTest, TheCreationRangeListHasCaptionsAndLooksOfItsOwnColumns) {
   const auto& widths = book["sheets"][0]["widths"];
   EXPECT_GT(widths["N"].get<double>(), widths["L"].get<double>()) << "the method's column is a text column's width";
 
+  // The template's print set-up goes with it.
+  const auto& print = book["sheets"][0]["print"];
+  EXPECT_EQ(print["title_rows"], "$1:$1");
+  EXPECT_EQ(print["fit_width"], 2);
+  EXPECT_EQ(print["order"], "overThenDown");
+
   // The month list keeps the template's header over its 17 columns.
   const auto month = ReadBackWithOpenpyxl(ExportDrugList(3, 2024));
   EXPECT_EQ(ReadBackValue(month, "E1"), "Наркотическое");

@@ -95,6 +95,9 @@ TEST(WorkbookTemplateTest, EveryTemplatePrintsOnA4ReadablyWithItsHeaderOnEveryPa
     EXPECT_TRUE(print["fit"].get<bool>()) << c.Name;
     EXPECT_EQ(print["fit_width"], c.PagesWide) << c.Name;
     EXPECT_EQ(print["fit_height"], 0) << c.Name << ": as many pages down as the rows need";
+    if (c.PagesWide > 1) {
+      EXPECT_EQ(print["order"], "overThenDown") << c.Name << ": the parts of the same rows one after the other";
+    }
     const std::string row = std::to_string(c.HeaderRow);
     EXPECT_EQ(print["title_rows"], "$" + row + ":$" + row) << c.Name << ": the header on every page";
 

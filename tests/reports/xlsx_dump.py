@@ -56,6 +56,7 @@ def dump(path):
                 "fit_width": int(setup.fitToWidth) if setup.fitToWidth is not None else 1,
                 "fit_height": int(setup.fitToHeight) if setup.fitToHeight is not None else 1,
                 "title_rows": sheet.print_title_rows,
+                "order": setup.pageOrder,
             },
             "cells": cells,
             "merges": sorted(str(r) for r in sheet.merged_cells.ranges),
