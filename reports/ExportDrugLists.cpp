@@ -62,7 +62,7 @@ void LayOutCreationList(Worksheet& sheet) {
     if (column == kMarkupColumn) style.NumberFormat = "0.00";
     look.StyleId = styles.Intern(style);
     sheet.SetColumnFormat(column, look);
-    sheet.At(1, column) = Cell{layout.Caption, headerStyle, true};
+    sheet.At(1, column) = Cell{std::string(layout.Caption), headerStyle, true};
   }
   // The month list's last captions have no column here.
   const auto used = sheet.UsedRange();

@@ -70,14 +70,14 @@ TEST_F(DrugListTest, TheCreationRangeTakesTheWholeLastDay) {
   // Created: S1 1 March 00:00:00, S"3 10 March 00:00:00, S2 10 March
   // 23:59:59, S4 20 March 00:00:00, S5 1 April 00:00:00.
   struct Case {
-    int From, To;  // days of March; 31 reaches S5's 1 April only at its end
+    int From, To;  // days of March
     std::set<std::string> Listed;
   };
   const std::vector<Case> cases = {
       {1, 10, {"S1", "S\"3", "S2"}},        // the last day's first and last second are in
       {10, 10, {"S\"3", "S2"}},             // one day, whole
       {11, 19, {}},                          // the next day's midnight is out
-      {19, 31, {"S4"}},                      // and so is 1 April's
+      {19, 31, {"S4"}},                      // and so is S5's, 1 April's
       {20, 20, {"S4"}},
   };
   for (const Case& c : cases) {
