@@ -292,14 +292,10 @@ void TRzDateTimeEdit::mouseMoveEvent(QMouseEvent* event) {
 
 void TRzDateTimeEdit::changeEvent(QEvent* event) {
   TRzDateTimeEditBase::changeEvent(event);
-  if (event->type() != QEvent::FontChange) return;
+  if (event->type() != QEvent::FontChange || !fPopup) return;
   // The calendar in the box's font. Under a style sheet a window's font does
-  // not reach its children, so each part gets it; bold parts stay bold.
-  for (QWidget* part : fPopup->findChildren<QWidget*>()) {
-    QFont partFont = font();
-    partFont.setBold(part->font().bold());
-    part->setFont(partFont);
-  }
+  // not reach its children, so each part gets it.
+  for (QWidget* part : fPopup->findChildren<QWidget*>()) part->setFont(font());
   fPopup->setFont(font());
   // The calendar measures its columns by the weekday names as the locale
   // writes them, in small letters; the capitals need a little more.

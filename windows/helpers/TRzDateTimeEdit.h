@@ -67,8 +67,8 @@ class TRzDateTimeEdit : public TRzDateTimeEditBase {
   void TypeCharacter(QChar key);
   void PickDate(const QDate& date);
 
-  QWidget* fPopup;
-  QCalendarWidget* fCalendar;
+  QWidget* fPopup = nullptr;
+  QCalendarWidget* fCalendar = nullptr;
   QWidget* fButtonBar = nullptr;
   QHBoxLayout* fButtonLayout = nullptr;
 };
