@@ -308,8 +308,8 @@ TEST_F(EntryFormTest, AddingStartsWithoutTheChoicesAndPricesOfTheLastRecord) {
 TEST_F(EntryFormTest, TheContractDateCalendarSetsTodayOrEmptiesTheBox) {
   TRzDateTimeEdit* box = DataPage().dedtRekvDate;
   box->setDate(QDate(2020, 5, 5));
-  auto* today = box->calendarWidget()->findChild<QPushButton*>(QStringLiteral("btnCalendarToday"));
-  auto* clear = box->calendarWidget()->findChild<QPushButton*>(QStringLiteral("btnCalendarClear"));
+  auto* today = box->calendarWidget()->window()->findChild<QPushButton*>(QStringLiteral("btnCalendarToday"));
+  auto* clear = box->calendarWidget()->window()->findChild<QPushButton*>(QStringLiteral("btnCalendarClear"));
   ASSERT_NE(today, nullptr);
   ASSERT_NE(clear, nullptr);
   EXPECT_EQ(today->text(), QStringLiteral("Сегодня"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -117,6 +118,67 @@ TEST(StandIns, DateEditStartsEmptyOnlyWhenCleared) {
   edit.clear();
   EXPECT_TRUE(edit.IsEmpty());
   EXPECT_EQ(edit.Date(), 0);
+}
+
+TEST(StandIns, DateEditTakesDigitsAndPointsWhereverTheCaretStands) {
+  struct Case {
+    const char* what;
+    const char* start;
+    int caret;  // -1: the whole text selected
+    const char* keys;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"the point keys of a Russian keyboard", "", 0, "10ю12б2025", "10.12.2025"},
+      {"letters and signs are not taken", "", 0, "a1b0+", "10."},
+      {"a point cannot begin the date or follow a point", "", 0, "..5..", "5."},
+      {"a full date takes no more digits", "10.12.2025", 10, "1", "10.12.2025"},
+      {"a digit inside replaces the one under the caret", "10.12.2025", 3, "0", "10.02.2025"},
+      {"a one-digit day grows to two", "1.12.2025", 1, "1", "11.12.2025"},
+      {"a point cannot replace the whole date", "10.12.2025", -1, ".", "10.12.2025"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRzDateTimeEdit edit;
+    edit.setText(QString::fromLatin1(c.start));
+    if (c.caret < 0)
+      edit.selectAll();
+    else
+      edit.setCursorPosition(c.caret);
+    TypeText(&edit, QString::fromUtf8(c.keys));
+    EXPECT_EQ(edit.text(), QString::fromUtf8(c.text));
+  }
+}
+
+TEST(StandIns, DateEditReadsDayMonthAndFourDigitYearOnly) {
+  EXPECT_EQ(TRzDateTimeEdit::ReadDate(" 5/1/2025 "), QDate(2025, 1, 5));
+  EXPECT_EQ(TRzDateTimeEdit::ReadDate("05012025"), QDate(2025, 1, 5));
+  for (const char* text : {"5.1.25", "05.01.20250", "050125", "005.01.2025", "31.04.2025", "", "пять"})
+    EXPECT_FALSE(TRzDateTimeEdit::ReadDate(QString::fromUtf8(text)).isValid()) << text;
+  TRzDateTimeEdit edit;
+  edit.setText(QStringLiteral("31.04.2025"));
+  EXPECT_FALSE(edit.IsEmpty());
+  EXPECT_EQ(edit.Date(), 0);
+  // An invalid date set from outside changes nothing.
+  edit.setDate(QDate());
+  EXPECT_EQ(edit.text(), QStringLiteral("31.04.2025"));
+}
+
+TEST(StandIns, DateEditOpensItsCalendarWithF4OrAltDown) {
+  QWidget window;
+  auto* edit = new TRzDateTimeEdit(&window);
+  edit->resize(140, 31);
+  window.show();
+  edit->setDate(QDate(2019, 7, 14));
+  QWidget* popup = edit->calendarWidget()->window();
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+    edit->setFocus();
+    QTest::keyClick(edit, key, modifiers);
+    QTRY_VERIFY(popup->isVisible());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(edit->calendarWidget()->selectedDate(), QDate(2019, 7, 14));
+    popup->hide();
+  }
 }
 
 class SpeedButtonGroup : public ::testing::Test {

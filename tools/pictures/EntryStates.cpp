@@ -1,8 +1,10 @@
 // Pictures of the entry pages as a user fills them (the frames red and
-// green, the price panel over and within the limit), of the pick-list, and
-// of the list after a save.
+// green, the price panel over and within the limit), of the pick-list, of
+// the list after a save, and of the contract date box while it is typed
+// into and with its calendar open.
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -70,6 +72,30 @@ void HideTable() {
   if (frmTable) frmTable->hide();
 }
 
+// The contract date box with the focus, emptied as an addition starts, and
+// the keys typed into it.
+void TypeDate(const QString& keys) {
+  FillForm(false);
+  TDataPage& d = *frmMain->tsDataInfo;
+  d.cbbRekvType->setCurrentIndex(d.cbbRekvType->findText(QStringLiteral("КОНТРАКТ")));
+  frmMain->pcMain->setCurrentWidget(&d);
+  d.dedtRekvDate->clear();
+  TypeInto(d.dedtRekvDate, keys);
+}
+
+// The contract date's calendar, open over the data page.
+void OpenCalendar(const QDate& date) {
+  FillForm(false);
+  TDataPage& d = *frmMain->tsDataInfo;
+  frmMain->pcMain->setCurrentWidget(&d);
+  d.dedtRekvDate->clear();
+  d.dedtRekvDate->setDate(date);
+  d.dedtRekvDate->setFocus(Qt::OtherFocusReason);
+  d.dedtRekvDate->ShowCalendar();
+}
+
+void CloseCalendar() { frmMain->tsDataInfo->dedtRekvDate->calendarWidget()->window()->hide(); }
+
 }  // namespace
 
 static const TPictureStateRegistration registered{
@@ -114,4 +140,13 @@ static const TPictureStateRegistration registered{
        FillForm(false);
        frmMain->btnSaveClick();
      }},
+    {"70-date-typing", [] { TypeDate(QStringLiteral("10122")); }},
+    {"71-date-typed-without-points", [] { TypeDate(QStringLiteral("10122025")); }},
+    {"72-date-refused", [] {
+       TypeDate(QStringLiteral("31.02.2025"));
+       frmMain->tsDataInfo->edtSeries->setFocus(Qt::OtherFocusReason);
+       ColourFrames();
+     }},
+    {"73-calendar-empty", [] { OpenCalendar(QDate()); }, CloseCalendar},
+    {"74-calendar-date", [] { OpenCalendar(QDate(2026, 3, 5)); }, CloseCalendar},
 };

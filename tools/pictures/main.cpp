@@ -41,9 +41,11 @@ QPixmap GrabMainWindow(QWidget& mainForm) {
   QPainter painter(&picture);
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window == &mainForm || !window->isVisible() || AlphaBlendValue(window) == 0) continue;
-    // The pick-list covers the work area in front of the main window.
+    // The pick-list covers the work area in front of the main window, and a
+    // drop-down (the date box's calendar) lies over the box it belongs to.
     const bool pickList = window->objectName() == QLatin1String("frmTable");
-    if (!(window->windowFlags() & Qt::WindowStaysOnTopHint) && !pickList) continue;
+    const bool dropDown = window->windowType() == Qt::Popup;
+    if (!(window->windowFlags() & Qt::WindowStaysOnTopHint) && !pickList && !dropDown) continue;
     painter.setOpacity(AlphaBlendValue(window) / 255.0);
     painter.drawPixmap(window->pos() - mainForm.pos(), window->grab());
   }

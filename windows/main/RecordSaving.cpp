@@ -73,8 +73,9 @@ QColor EditColor(TRzEdit* edit, bool optional) {
 
 QColor DateColor(TRzDateTimeEdit* edit, bool optional) {
   if (edit->IsEmpty()) return optional ? kFrameNeutral : kFrameInvalid;
+  // A text that reads as no date (31.02.2025, an unfinished date) is no date.
   const QDate date = edit->date();
-  if (date.year() < 1901 || date > QDate::currentDate()) return kFrameInvalid;
+  if (!date.isValid() || date.year() < 1901 || date > QDate::currentDate()) return kFrameInvalid;
   return kFrameValid;
 }
 

@@ -1,8 +1,6 @@
 #include "TDataPage.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -43,24 +41,10 @@ void edtPriceKeyPress(QLineEdit* sender, char16_t& key) { ValidateDecimalKey(key
 // The date box's calendar with the buttons "Сегодня" and "Очистить" below
 // the month; either closes the calendar.
 void AddCalendarButtons(TRzDateTimeEdit* box) {
-  auto* calendar = new QCalendarWidget(box);
-  calendar->setObjectName(box->objectName() + QStringLiteral("Calendar"));
-  box->setCalendarWidget(calendar);
-  auto* bar = new QHBoxLayout;
-  const auto addButton = [&](const QString& name, const QString& caption, auto action) {
-    auto* button = new QPushButton(caption, calendar);
-    button->setObjectName(name);
-    button->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(button, &QPushButton::clicked, calendar, [box, calendar, action] {
-      action(box);
-      calendar->window()->hide();
-    });
-    bar->addWidget(button);
-  };
-  addButton(QStringLiteral("btnCalendarToday"), QStringLiteral("Сегодня"),
-            [](TRzDateTimeEdit* edit) { edit->setDate(QDate::currentDate()); });
-  addButton(QStringLiteral("btnCalendarClear"), QStringLiteral("Очистить"), [](TRzDateTimeEdit* edit) { edit->clear(); });
-  if (auto* layout = qobject_cast<QVBoxLayout*>(calendar->layout())) layout->addLayout(bar);
+  QObject::connect(box->AddCalendarButton(QStringLiteral("btnCalendarToday"), QStringLiteral("Сегодня")),
+                   &QPushButton::clicked, box, [box] { box->setDate(QDate::currentDate()); });
+  QObject::connect(box->AddCalendarButton(QStringLiteral("btnCalendarClear"), QStringLiteral("Очистить")),
+                   &QPushButton::clicked, box, [box] { box->clear(); });
 }
 
 }  // namespace
@@ -97,7 +81,9 @@ TDataPage::TDataPage(QWidget* parent) : QWidget(parent) {
   lblZakupka = PlacedLabel(this, QStringLiteral("lblZakupka"), QStringLiteral("Способ закупки"), 30, 301);
   cbbZakupka = PlacedBox<TRzComboBox>(this, QStringLiteral("cbbZakupka"), QRect(268, 298, 693, 31));
   lblRekviziti = PlacedLabel(this, QStringLiteral("lblRekviziti"), QStringLiteral("Реквизиты"), 30, 350);
-  cbbRekvType = PlacedBox<TRzComboBox>(this, QStringLiteral("cbbRekvType"), QRect(268, 347, 115, 31));
+  // Ten pixels wider than on the Windows form, where the arrow is narrower:
+  // "КОНТРАКТ" fits whole and the box still ends short of "№".
+  cbbRekvType = PlacedBox<TRzComboBox>(this, QStringLiteral("cbbRekvType"), QRect(268, 347, 125, 31));
   cbbRekvType->addItems({QStringLiteral("ДОГОВОР"), QStringLiteral("КОНТРАКТ")});
   lblRekvNum = PlacedLabel(this, QStringLiteral("lblRekvNum"), QStringLiteral("№"), 409, 350);
   edtRekvNum = PlacedBox<TRzEdit>(this, QStringLiteral("edtRekvNum"), QRect(453, 347, 153, 31));
