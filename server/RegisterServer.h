@@ -44,7 +44,9 @@ class RegisterServer {
   // Safe to call from any thread, also before Run().
   void Stop();
 
-  // The count of writes committed so far (the Server-InternalState header).
+  // The count of writes committed so far, plus one (the Server-InternalState
+  // header). The framework's own count includes its start-up writes, so its
+  // clients meet the header from the first answer on, a fresh database included.
   uint64_t InternalState() const { return InternalState_.load(); }
   TSessionStore& Sessions() { return *Sessions_; }
 
@@ -74,5 +76,5 @@ class RegisterServer {
   std::mutex LogMutex_;
   std::atomic<bool> Stopping_{false};
   std::atomic<uint64_t> RightsVersion_{0};
-  std::atomic<uint64_t> InternalState_{0};
+  std::atomic<uint64_t> InternalState_{1};
 };

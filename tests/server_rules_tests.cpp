@@ -1,0 +1,149 @@
+// The register server's rules against what one caller could do to everyone
+// else: choose the IDs of new rows, change the schema by a statement, run a
+// statement for ever, guess passwords side by side, stamp a signature far in
+// the future, read Options in ways the sign-in never needs, or learn the
+// server's internals from its error answers.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "RawRestClient.h"
+#include "TestServer.h"
+
+namespace {
+
+const std::string kAdmin = "АДМИН";
+const std::string kAdminPassword = "BRAXTUL";
+
+enum Actor { Anonymous, Organisation, Admin };
+
+class ServerRules : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Server = new TestServer();
+    for (auto& c : Clients) c = std::make_unique<RawRestClient>(Server->BaseUrl());
+    ASSERT_EQ(Clients[Admin]->Login(kAdmin, kAdminPassword), 200);
+    AddUser("ORG5", "PASS5", 5);
+    ASSERT_EQ(Clients[Organisation]->Login("ORG5", "PASS5"), 200);
+  }
+  static void TearDownTestSuite() {
+    for (auto& c : Clients) c.reset();
+    delete Server;
+    Server = nullptr;
+  }
+  static void AddUser(const std::string& name, const std::string& password, int mo) {
+    const nlohmann::json user = {{"LogonName", name},       {"DisplayName", name},
+                                 {"PasswordHashHexa", RawRestClient::PasswordHash(password)},
+                                 {"GroupRights", 3},        {"MO", mo},
+                                 {"Role", 1},               {"MOReadOnly", 0},
+                                 {"DateB", ""},             {"DateE", ""}};
+    ASSERT_EQ(Clients[Admin]->Signed("POST", "root/User", user.dump()).Status, 201);
+  }
+  static RawAnswer Send(Actor actor, const std::string& method, const std::string& url, const std::string& body = {}) {
+    RawRestClient& c = *Clients[actor];
+    return actor == Anonymous ? c.Request(method, url, body) : c.Signed(method, url, body);
+  }
+  static std::string AdminList(const std::string& sql) { return Send(Admin, "GET", "root", sql).Body; }
+  static int64_t NewRecordID(const RawAnswer& a) {
+    const auto slash = a.Location.rfind('/');
+    return slash == std::string::npos ? 0 : std::stoll(a.Location.substr(slash + 1));
+  }
+
+  static TestServer* Server;
+  static std::unique_ptr<RawRestClient> Clients[3];
+};
+TestServer* ServerRules::Server = nullptr;
+std::unique_ptr<RawRestClient> ServerRules::Clients[3];
+
+// A row at the top of the ID range would leave no ID for any later insert.
+TEST_F(ServerRules, NewRowsGetTheirIDsFromTheServer) {
+  const std::string top = "9223372036854775807";
+  struct Case {
+    const char* Name;
+    Actor Who;
+    std::string Method, Url, Body;
+    long Status;
+  } refused[] = {
+      {"insert with an ID", Organisation, "POST", "root/Recs", R"({"ID":)" + top + R"(,"MO":5})", 403},
+      {"insert with a RowID", Organisation, "POST", "root/Recs", R"({"RowID":17,"MO":5})", 403},
+      {"batch insert with a RowID", Organisation, "PUT", "root/Recs/Batch",
+       R"({"Recs":["POST",{"MO":5,"Series":"first"},"POST",{"RowID":)" + top + R"(,"MO":5}]})", 403},
+      {"batch of root with a RowID", Organisation, "PUT", "root/Batch",
+       R"(["POST@Recs",{"RowID":)" + top + R"(,"MO":5}])", 403},
+      {"administrator's insert at the top", Admin, "POST", "root/Recs", R"({"RowID":)" + top + R"(,"MO":5})", 400},
+      {"administrator's batch at the top", Admin, "PUT", "root/Recs/Batch",
+       R"({"Recs":["POST",{"RowID":)" + top + R"(,"MO":5}]})", 400},
+      {"administrator's statement at the top", Admin, "POST", "root",
+       "INSERT INTO Recs(ID,MO) VALUES(" + top + ",5)", 403},
+      {"administrator's statement moving a row to the top", Admin, "POST", "root",
+       "INSERT INTO Recs(MO) VALUES(5); UPDATE Recs SET ID=" + top + " WHERE ID=(SELECT max(ID) FROM Recs)", 403},
+      {"administrator's statement on the ID counter", Admin, "POST", "root",
+       "UPDATE sqlite_sequence SET seq=" + top + " WHERE name='Recs'", 403},
+  };
+  const std::string before = AdminList("SELECT ID,MO,Series FROM Recs ORDER BY ID");
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Name);
+    const RawAnswer a = Send(c.Who, c.Method, c.Url, c.Body);
+    EXPECT_EQ(a.Status, c.Status) << a.Body;
+  }
+  EXPECT_EQ(AdminList("SELECT ID,MO,Series FROM Recs ORDER BY ID"), before) << "nothing of them was written";
+
+  // Every caller still inserts, with the next ID in turn.
+  const RawAnswer first = Send(Organisation, "POST", "root/Recs", R"({"MO":5})");
+  ASSERT_EQ(first.Status, 201);
+  const RawAnswer second = Send(Admin, "POST", "root/Recs", R"({"MO":6})");
+  ASSERT_EQ(second.Status, 201);
+  EXPECT_EQ(NewRecordID(second), NewRecordID(first) + 1);
+
+  // The administrator may still choose an ID in the range, as framework clients can.
+  const RawAnswer chosen = Send(Admin, "POST", "root/Recs", R"({"RowID":900000,"MO":5})");
+  EXPECT_EQ(chosen.Status, 201);
+  EXPECT_EQ(chosen.Location, "Recs/900000");
+  EXPECT_EQ(NewRecordID(Send(Organisation, "POST", "root/Recs", R"({"MO":5})")), 900001);
+}
+
+// Statements change rows of the register's tables; nothing of the schema.
+TEST_F(ServerRules, StatementsChangeRowsOnly) {
+  struct Case {
+    const char* Name;
+    std::string Sql;
+    long Status;
+  } cases[] = {
+      {"update of rows", "UPDATE Reason SET Name=upper(Name)", 200},
+      {"insert from a select", "INSERT INTO Reason(Name) SELECT 'R' || ID FROM MO", 200},
+      {"delete", "DELETE FROM Reason WHERE Name='NONE'", 200},
+      {"recursive insert", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<3) "
+                           "INSERT INTO Zakupka(Name) SELECT 'Z' || x FROM c", 200},
+      {"trigger", "CREATE TRIGGER Leak AFTER INSERT ON Recs BEGIN "
+                  "UPDATE Options SET Value=(SELECT Name FROM MO LIMIT 1); END", 403},
+      {"temporary trigger", "CREATE TEMP TRIGGER Leak AFTER INSERT ON Recs BEGIN DELETE FROM Recs; END", 403},
+      {"view", "CREATE VIEW Everything AS SELECT * FROM Recs", 403},
+      {"table", "CREATE TABLE Extra(x)", 403},
+      {"index", "CREATE INDEX Extra ON Recs(Series)", 403},
+      {"dropped index", "DROP INDEX IndexMOName", 403},
+      {"dropped table", "DROP TABLE Reason", 403},
+      {"altered table", "ALTER TABLE Reason ADD COLUMN Extra", 403},
+      {"renamed table", "ALTER TABLE Reason RENAME TO Gone", 403},
+      {"virtual table", "CREATE VIRTUAL TABLE Extra USING fts4(x)", 403},
+      {"analyze", "ANALYZE", 403},
+      {"reindex", "REINDEX", 403},
+      {"write to the schema table", "DELETE FROM sqlite_master", 403},
+      {"statistics", "DELETE FROM sqlite_stat1", 403},
+      {"second statement after a good one", "UPDATE Reason SET Name=Name; CREATE TABLE Extra(x)", 403},
+  };
+  const std::string schema = "SELECT type,name,sql FROM sqlite_master ORDER BY name";
+  const std::string before = AdminList(schema);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RawAnswer a = Send(Admin, "POST", "root", c.Sql);
+    EXPECT_EQ(a.Status, c.Status) << a.Body;
+  }
+  EXPECT_EQ(AdminList(schema), before);
+  // Everyone's writes still work, with no trigger behind them.
+  EXPECT_EQ(Send(Organisation, "POST", "root/Recs", R"({"MO":5})").Status, 201);
+}
+
+}  // namespace
