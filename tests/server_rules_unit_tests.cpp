@@ -7,8 +7,12 @@
 #include <chrono>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "Database.h"
+#include "RestProtocol.h"
 #include "ScopedTempDir.h"
+#include "Sessions.h"
 
 namespace {
 
@@ -50,6 +54,77 @@ TEST_F(StatementLimits, EndlessStatementsStopAtTheTimeLimit) {
   // The connection is free and the limit is no longer in force for the server's own writes.
   EXPECT_EQ(Failure("INSERT INTO Reason(Name) VALUES('after')").first, 0);
   EXPECT_EQ(Count("Reason"), 1);
+}
+
+// Signs in and signs requests as a client of the store would.
+class SessionStoreTest : public ::testing::Test {
+ protected:
+  using Clock = std::chrono::steady_clock;
+  struct Opened {
+    uint32_t ID = 0;
+    uint32_t Key = 0;
+  };
+
+  Opened Open(TID user) {
+    TAccountInfo account;
+    account.UserID = user;
+    account.LogonName = "USER" + std::to_string(user);
+    account.PasswordHashHexa = PasswordHash("secret");
+    const std::string result = nlohmann::json::parse(Store.Create(account))["result"];
+    return {static_cast<uint32_t>(std::stoul(result.substr(0, result.find('+')))),
+            Crc32(Crc32(0, result), account.PasswordHashHexa)};
+  }
+  // True when the store takes the request signed at ts, seen at now.
+  bool Accepts(const Opened& s, uint32_t ts, Clock::time_point now = Clock::now()) {
+    const std::string url = SignUrl("root/Recs/1", s.ID, s.Key, ts);
+    try {
+      Store.Verify(url, url.find("session_signature="), now);
+      return true;
+    } catch (const RequestError&) {
+      return false;
+    }
+  }
+
+  TSessionStore Store{"root", 0, 4};
+};
+
+// One user signing in without end keeps a bounded number of sessions; the
+// oldest go, everyone else's stay.
+TEST_F(SessionStoreTest, AUserHoldsABoundedNumberOfSessionsTheOldestGoFirst) {
+  const Opened other = Open(2);
+  std::vector<Opened> own;
+  for (int i = 0; i < 10; ++i) own.push_back(Open(1));
+  EXPECT_EQ(Store.OpenSessions(), 5u);
+  for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(Accepts(own[i], 100), i >= 6) << i;
+  EXPECT_TRUE(Accepts(other, 100));
+  // A session signed out makes room without pushing out another.
+  const std::string out = SignUrl("root/Auth?UserName=USER1&Session=" + std::to_string(own[9].ID), own[9].ID,
+                                  own[9].Key, 101);
+  Store.Verify(out, out.find("session_signature="));
+  ASSERT_TRUE(Store.Close(own[9].ID, own[9].ID, "USER1"));
+  Open(1);
+  for (size_t i = 6; i < 9; ++i) EXPECT_TRUE(Accepts(own[i], 102)) << i;
+}
+
+// Stamps run in 256 ms units: accepted 5 seconds around where the client's
+// counter stands, which a stamp far ahead would otherwise move for good.
+TEST_F(SessionStoreTest, TimeStampsAreAcceptedWithinFiveSecondsOfTheClientsCounter) {
+  const auto start = Clock::now();
+  const Opened s = Open(1);
+  ASSERT_TRUE(Accepts(s, 1000, start)) << "the first stamp sets where the counter stands";
+  EXPECT_FALSE(Accepts(s, 0xFFFFFFF0u, start));
+  EXPECT_FALSE(Accepts(s, 1021, start)) << "more than 5 seconds ahead";
+  EXPECT_TRUE(Accepts(s, 1020, start));
+  EXPECT_FALSE(Accepts(s, 999, start)) << "more than 5 seconds behind the newest";
+  EXPECT_TRUE(Accepts(s, 1000, start));
+  // A minute later the counter stands 234 units on; stamps a little ahead each
+  // time do not add up.
+  const auto later = start + std::chrono::seconds(60);
+  EXPECT_FALSE(Accepts(s, 1000 + 234 + 21, later));
+  EXPECT_TRUE(Accepts(s, 1000 + 234 + 20, later));
+  EXPECT_TRUE(Accepts(s, 1000 + 234 + 20, later));
+  EXPECT_FALSE(Accepts(s, 1000 + 234 + 21, later));
+  EXPECT_TRUE(Accepts(s, 1000 + 234, later)) << "the owner's own stamp";
 }
 
 }  // namespace
