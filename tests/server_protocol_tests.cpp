@@ -66,21 +66,21 @@ TEST_F(ServerProtocol, LoginAnswersTheFullSessionObject) {
   EXPECT_EQ(Client.Signed("GET", "root/AuthGroup/1").Status, 200);
 }
 
+// One answer for both, so that the answer tells no logon names apart.
 TEST_F(ServerProtocol, RefusedLogins) {
   struct Case {
     const char* Name;
     std::string User, Password;
-    const char* Text;
   } cases[] = {
-      {"wrong password", kAdmin, "braxtul", "Invalid password"},
-      {"unknown user", "NOBODY", kAdminPassword, "Unknown user"},
+      {"wrong password", kAdmin, "braxtul"},
+      {"unknown user", "NOBODY", kAdminPassword},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     RawRestClient client(Server->BaseUrl());
     EXPECT_EQ(client.Login(c.User, c.Password), 403);
-    EXPECT_NE(client.LastLogin.Body.find(c.Text), std::string::npos) << client.LastLogin.Body;
-    EXPECT_NE(client.LastLogin.Body.find("\"errorCode\":403"), std::string::npos);
+    EXPECT_EQ(client.LastLogin.Body,
+              "{\r\n\"errorCode\":403,\r\n\"errorText\":\"Authentication Failed: Invalid password (3)\"\r\n}");
   }
 }
 

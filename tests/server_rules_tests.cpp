@@ -146,4 +146,27 @@ TEST_F(ServerRules, StatementsChangeRowsOnly) {
   EXPECT_EQ(Send(Organisation, "POST", "root/Recs", R"({"MO":5})").Status, 201);
 }
 
+// Guesses sent side by side are checked one at a time and, past five failures,
+// no sooner than the delay: forty at once count as a handful of failures, so
+// the next guess is not held for the longest delay, and the right password
+// still signs in.
+TEST_F(ServerRules, PasswordGuessesSideBySideAreNotAllChecked) {
+  AddUser("GUESSED", "RIGHT", 9);
+  std::vector<std::future<long>> guesses;
+  for (int i = 0; i < 40; ++i)
+    guesses.push_back(std::async(std::launch::async, [i] {
+      RawRestClient guesser(Server->BaseUrl());
+      return guesser.Login("GUESSED", "WRONG" + std::to_string(i));
+    }));
+  for (auto& g : guesses) EXPECT_EQ(g.get(), 403);
+
+  RawRestClient next(Server->BaseUrl());
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(next.Login("GUESSED", "WRONG"), 403);
+  // Forty failures checked would hold this answer for 10 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  RawRestClient user(Server->BaseUrl());
+  EXPECT_EQ(user.Login("GUESSED", "RIGHT"), 200);
+}
+
 }  // namespace

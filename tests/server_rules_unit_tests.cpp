@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "RestProtocol.h"
 #include "ScopedTempDir.h"
 #include "Sessions.h"
+#include "SignInThrottle.h"
 
 namespace {
 
@@ -125,6 +127,40 @@ TEST_F(SessionStoreTest, TimeStampsAreAcceptedWithinFiveSecondsOfTheClientsCount
   EXPECT_TRUE(Accepts(s, 1000 + 234 + 20, later));
   EXPECT_FALSE(Accepts(s, 1000 + 234 + 21, later));
   EXPECT_TRUE(Accepts(s, 1000 + 234, later)) << "the owner's own stamp";
+}
+
+// Guesses sent side by side are checked one after another, and once the free
+// failures are spent no sooner than the delay allows: an earlier attempt is
+// refused unchecked, its answer held until the delay is over.
+TEST(SignInGuard, OneCheckPerNameAtATimeAndTheDelayComesBeforeTheCheck) {
+  using namespace std::chrono;
+  TSignInThrottle throttle;
+  const auto start = steady_clock::now();
+
+  ASSERT_FALSE(throttle.Begin("ORG5", start));
+  auto second = std::async(std::launch::async, [&] { return throttle.Begin("org5", start); });
+  EXPECT_EQ(second.wait_for(milliseconds(100)), std::future_status::timeout) << "waits for the running check";
+  EXPECT_FALSE(throttle.Begin("OTHER", start)) << "other names do not wait";
+  throttle.Abandoned("OTHER");
+  EXPECT_EQ(throttle.Failed("ORG5", start).count(), 0);
+  EXPECT_FALSE(second.get()) << "runs once the first is done";
+  EXPECT_EQ(throttle.Failed("ORG5", start).count(), 0);
+
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_FALSE(throttle.Begin("ORG5", start));
+    EXPECT_EQ(throttle.Failed("ORG5", start).count(), 0);
+  }
+  ASSERT_FALSE(throttle.Begin("ORG5", start));
+  EXPECT_EQ(throttle.Failed("ORG5", start).count(), 250) << "the sixth failure within a minute";
+  // Not checked before the delay is over, however many come.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(throttle.Begin("ORG5", start + milliseconds(100)), milliseconds(150));
+  ASSERT_FALSE(throttle.Begin("ORG5", start + milliseconds(250)));
+  EXPECT_EQ(throttle.Failed("ORG5", start + milliseconds(250)).count(), 500) << "the refused ones counted nothing";
+  EXPECT_EQ(throttle.Begin("ORG5", start + milliseconds(700)), milliseconds(50));
+  ASSERT_FALSE(throttle.Begin("ORG5", start + milliseconds(750)));
+  throttle.Succeeded("ORG5");
+  EXPECT_FALSE(throttle.Begin("ORG5", start + milliseconds(750))) << "a success starts afresh";
+  throttle.Abandoned("ORG5");
 }
 
 }  // namespace
