@@ -169,4 +169,38 @@ TEST_F(ServerRules, PasswordGuessesSideBySideAreNotAllChecked) {
   EXPECT_EQ(user.Login("GUESSED", "RIGHT"), 200);
 }
 
+// Without a session a list may read Options as the version read does, and no
+// more: rows multiplied by joins of the table with itself would hold the
+// server's workers for anyone who asks.
+TEST_F(ServerRules, WithoutASessionAListReadsOptionsOnce) {
+  struct Case {
+    const char* Name;
+    std::string Sql;
+    long Anonymous, Organisation;
+  } cases[] = {
+      {"the version read", "SELECT ID,MO,Name,Value FROM Options WHERE Name=:('version'): LIMIT 1", 200, 200},
+      {"with an alias and an order", "SELECT o.Name FROM Options AS o ORDER BY o.ID DESC", 200, 200},
+      {"a quoted name, a count and a comment", "SELECT count(*) FROM \"Options\"; -- the rows", 200, 200},
+      {"keywords inside a literal", "select name from options where value <> 'SELECT 1 FROM x, y JOIN z'", 200, 200},
+      {"grouped", "SELECT MO, count(*) FROM Options GROUP BY MO HAVING count(*) > 0", 200, 200},
+      {"a cross join with itself", "SELECT count(*) FROM Options a, Options b, Options c, Options d", 403, 200},
+      {"a join with itself", "SELECT a.Name FROM Options a JOIN Options b ON a.ID<>b.ID", 403, 200},
+      {"a cross join written out", "SELECT count(*) FROM Options CROSS JOIN Options", 403, 200},
+      {"a sub-query", "SELECT Name FROM Options WHERE ID IN (SELECT ID FROM Options)", 403, 200},
+      {"a sub-query in FROM", "SELECT Name FROM (SELECT Name FROM Options)", 403, 200},
+      {"a compound", "SELECT Name FROM Options UNION ALL SELECT Name FROM Options", 403, 200},
+      {"an endless recursion beside it",
+       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM Options, c", 403, 400},
+      {"a schema name", "SELECT Name FROM main.Options", 403, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RawAnswer anonymous = Send(Anonymous, "GET", "root", c.Sql);
+    EXPECT_EQ(anonymous.Status, c.Anonymous) << anonymous.Body;
+    if (c.Organisation == 200) {
+      EXPECT_EQ(Send(Organisation, "GET", "root", c.Sql).Status, 200);
+    }
+  }
+}
+
 }  // namespace
