@@ -126,19 +126,43 @@ RegisterServer::~RegisterServer() {
 }
 
 ServerReply RegisterServer::Handle(const std::string& method, const std::string& target, const std::string& body) {
+  TAccess::Kind caller = TAccess::Kind::Anonymous;
+  ServerReply reply;
   try {
     if (Stopping_) return Error(503);
-    return Dispatch(method, target, body);
+    reply = Dispatch(method, target, body, caller);
   } catch (const RequestError& e) {
-    return Error(e.Status, e.what());
+    reply = Error(e.Status, e.what());
   } catch (const std::exception& e) {
-    return Error(500, e.what());
+    reply = Error(500, e.what());
   } catch (...) {
-    return Error(500);
+    reply = Error(500);
   }
+  if (reply.Status >= 400 && caller != TAccess::Kind::Admin) ShortenError(reply, method, target);
+  return reply;
 }
 
-ServerReply RegisterServer::Dispatch(const std::string& method, const std::string& target, const std::string& body) {
+void RegisterServer::ShortenError(ServerReply& reply, const std::string& method, const std::string& target) {
+  std::string detail;
+  try {
+    const auto error = nlohmann::json::parse(reply.Body);
+    if (const auto text = error.find("errorText"); text != error.end() && text->is_string()) detail = *text;
+  } catch (const nlohmann::json::exception&) {
+    detail = reply.Body;
+  }
+  // The sign-in's and the signature's texts are the protocol's own.
+  if (detail.starts_with("Authentication Failed:") || detail == StatusReason(reply.Status)) return;
+  reply.Body = ErrorBody(reply.Status);
+  if (detail.empty()) return;
+  const std::string line = "register-server: " + method + " " + RedactedTarget(target) + " answered " +
+                           std::to_string(reply.Status) + ": " + detail + "\n";
+  std::lock_guard<std::mutex> lock(LogMutex_);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+ServerReply RegisterServer::Dispatch(const std::string& method, const std::string& target, const std::string& body,
+                                     TAccess::Kind& caller) {
   if (target.empty() || target[0] != '/' || target == "/") return Error(400);
   std::string_view url = std::string_view(target).substr(1);
 
@@ -149,6 +173,7 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
   if (signature != std::string_view::npos) {
     session = Sessions_->Verify(url, signature);
     if (session->RightsVersion != RightsVersion_) FollowRights(*session);
+    caller = session->Access.Level;
     url = url.substr(0, signature - 1);
   }
 

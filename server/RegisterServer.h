@@ -52,7 +52,12 @@ class RegisterServer {
 
  private:
   struct Route;
-  ServerReply Dispatch(const std::string& method, const std::string& target, const std::string& body);
+  // caller is set to the level of the request's session once it is known.
+  ServerReply Dispatch(const std::string& method, const std::string& target, const std::string& body,
+                       TAccess::Kind& caller);
+  // An error answer for anyone but the administrator says no more than the
+  // protocol's form: the detail (SQL, column and parser messages) goes to the log.
+  void ShortenError(ServerReply& reply, const std::string& method, const std::string& target);
   ServerReply ListQuery(const std::string& sql, const TAccess& access, bool signedIn);
   ServerReply Statements(const std::string& sql, const TAccess& access);
   ServerReply Auth(const Route& route, const TSession* session);

@@ -203,4 +203,43 @@ TEST_F(ServerRules, WithoutASessionAListReadsOptionsOnce) {
   }
 }
 
+// Error answers tell an organisation user or a caller without a session the
+// status in the protocol's form and nothing of the server's internals; the
+// administrator and the server's log get the detail.
+TEST_F(ServerRules, ErrorDetailIsForTheAdministratorAndTheLogOnly) {
+  struct Case {
+    const char* Name;
+    Actor Who;
+    std::string Method, Url, Body;
+    long Status;
+    const char* Detail;
+  } cases[] = {
+      {"unknown column in a list", Organisation, "GET", "root", "SELECT NoSuchColumn FROM Recs", 400,
+       "no such column: NoSuchColumn"},
+      {"unknown column without a session", Anonymous, "GET", "root", "SELECT NoSuchColumn FROM Options", 400,
+       "no such column: NoSuchColumn"},
+      {"malformed JSON", Organisation, "POST", "root/Recs", R"({"MO":5,)", 400, "malformed JSON"},
+      {"unknown column in a write", Organisation, "PUT", "root/Recs/Batch", R"({"Recs":["POST",{"Secret":1}]})",
+       400, "unknown column Secret"},
+      {"a row of another organisation", Organisation, "PUT", "root/Recs/Batch", R"({"Recs":["POST",{"MO":6}]})", 403,
+       "another organisation"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RawAnswer a = Send(c.Who, c.Method, c.Url, c.Body);
+    EXPECT_EQ(a.Status, c.Status);
+    const std::string reason = c.Status == 400 ? "Bad Request" : "Forbidden";
+    EXPECT_EQ(a.Body, "{\r\n\"errorCode\":" + std::to_string(c.Status) + ",\r\n\"errorText\":\"" + reason + "\"\r\n}");
+    EXPECT_NE(Server->LogText().find(c.Detail), std::string::npos) << "the log keeps the detail";
+    const RawAnswer admin = Send(Admin, c.Method, c.Url, c.Body);
+    if (admin.Status >= 400) {
+      EXPECT_NE(admin.Body.find(c.Detail), std::string::npos) << admin.Body;
+    }
+  }
+  // The protocol's own refusals keep their texts.
+  const RawAnswer unsigned_ = Send(Anonymous, "GET", "root/Recs/1");
+  EXPECT_EQ(unsigned_.Status, 403);
+  EXPECT_NE(unsigned_.Body.find("Authentication Failed: Invalid signature (0)"), std::string::npos);
+}
+
 }  // namespace
