@@ -81,16 +81,21 @@ bool MalformedLine(TImportFileReport& report, const std::string& fileName, size_
 struct QueuedBatch {
   // How many commands of a refused batch were committed, from the failing
   // command's number in the server's text ("batch command 1003 (POST@User)
-  // failed: ..."): the whole chunks before it. 0 when the text names none.
+  // failed: ..."): the whole chunks before it. 0 when the text names none
+  // (a batch refused before its first row: nothing of it was written).
+  // The last commit failing ("batch commit failed: ...") loses the last chunk.
   size_t CommittedBefore(const std::string& reason) const {
+    if (Batch.RowsPerTransaction() <= 0) return 0;
+    const size_t chunk = static_cast<size_t>(Batch.RowsPerTransaction());
+    if (reason.find("batch commit failed") != std::string::npos)
+      return IsUpdate.empty() ? 0 : (IsUpdate.size() - 1) / chunk * chunk;
     constexpr std::string_view kMarker = "batch command ";
     const size_t at = reason.find(kMarker);
     if (at == std::string::npos) return 0;
     size_t failing = 0;
     const char* first = reason.data() + at + kMarker.size();
     const auto [end, ec] = std::from_chars(first, reason.data() + reason.size(), failing);
-    if (ec != std::errc() || end == first || failing == 0 || Batch.RowsPerTransaction() <= 0) return 0;
-    const size_t chunk = static_cast<size_t>(Batch.RowsPerTransaction());
+    if (ec != std::errc() || end == first || failing == 0) return 0;
     return (failing - 1) / chunk * chunk;
   }
 
