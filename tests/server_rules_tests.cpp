@@ -242,4 +242,20 @@ TEST_F(ServerRules, ErrorDetailIsForTheAdministratorAndTheLogOnly) {
   EXPECT_NE(unsigned_.Body.find("Authentication Failed: Invalid signature (0)"), std::string::npos);
 }
 
+// Signing in again and again keeps at most 256 sessions of the user open: the
+// oldest goes first, and no other user's session is touched.
+TEST_F(ServerRules, OneUserHoldsAtMost256SessionsTheOldestGoFirst) {
+  AddUser("MANY", "PASS", 5);
+  std::vector<std::unique_ptr<RawRestClient>> sessions;
+  for (int i = 0; i < 260; ++i) {
+    sessions.push_back(std::make_unique<RawRestClient>(Server->BaseUrl()));
+    ASSERT_EQ(sessions.back()->Login("MANY", "PASS"), 200) << i;
+  }
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    const long expected = i < 4 ? 403 : 200;
+    EXPECT_EQ(sessions[i]->Signed("POST", "root/CacheFlush/_ping_").Status, expected) << i;
+  }
+  EXPECT_EQ(Send(Organisation, "POST", "root/CacheFlush/_ping_").Status, 200);
+}
+
 }  // namespace
