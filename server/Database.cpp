@@ -381,7 +381,8 @@ void TRegisterDatabase::CheckRowIDs() {
     Statement& highest = Cached("SELECT max(ID) FROM " + Quoted(table->Name));
     const bool above = highest.Step() && sqlite3_column_int64(highest.Handle(), 0) > kHighestRowID;
     highest.Reset();
-    if (above) throw RequestError(403, "an ID above " + std::to_string(kHighestRowID) + " is not given (" + table->Name + ")");
+    if (above)
+      throw RequestError(403, "an ID above " + std::to_string(kHighestRowID) + " is not given (" + table->Name + ")");
   }
 }
 

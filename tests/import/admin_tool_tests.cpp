@@ -211,7 +211,8 @@ TEST_F(AdminToolTest, HelpGoesToTheStandardOutputAndAWrongCallFails) {
 // goes in.
 TEST_F(AdminToolTest, ARepeatedLogonNameLeavesOneUserTheLastLineWins) {
   std::vector<std::string> lines{"DisplayName;LogonName;Password;GroupRights;MO;Role"};
-  for (int i = 1; i <= 1002; ++i) lines.push_back("Оператор " + std::to_string(i) + ";OP" + std::to_string(i) + ";pw;3;1;1");
+  for (int i = 1; i <= 1002; ++i)
+    lines.push_back("Оператор " + std::to_string(i) + ";OP" + std::to_string(i) + ";pw;3;1;1");
   lines.push_back("Исправленный;op7;pw;3;2;1");
   WriteData("logins.csv", JoinLines(lines));
   const RunResult r = Run("import");
@@ -236,7 +237,8 @@ TEST_F(AdminToolTest, ARefusedBatchReportsWhatTheServerCommittedAndWhy) {
   for (int i = 1; i <= 2500; ++i)
     lines.push_back("Оператор;" + (i == 1502 ? std::string("BAD") : "OP" + std::to_string(i)) + ";pw;3;1;1");
   WriteData("logins.csv", JoinLines(lines));
-  WriteData("MO.csv", "Name;FullName;Address;Region;Login;DateB;DateE\r\nгб1;больница 1;адрес;регион;gb1;2014-01-01;\r\n");
+  WriteData("MO.csv",
+            "Name;FullName;Address;Region;Login;DateB;DateE\r\nгб1;больница 1;адрес;регион;gb1;2014-01-01;\r\n");
   WriteData("zakupka.csv", "Name\r\nаукцион\r\n");
   WriteData("reason.csv", "Name\r\nиное\r\n");
   const RunResult r = Run("import");
