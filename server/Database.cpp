@@ -375,7 +375,7 @@ int TRegisterDatabase::Authorize(void* self, int action, const char* a, const ch
   }
 }
 
-void TRegisterDatabase::CheckRowIDs() {
+void TRegisterDatabase::KeepRowIDsInRange() {
   for (const TableDescriptor* table : Model_.Tables()) {
     // The rowid's b-tree gives its largest key at once.
     Statement& highest = Cached("SELECT max(ID) FROM " + Quoted(table->Name));
@@ -383,6 +383,17 @@ void TRegisterDatabase::CheckRowIDs() {
     highest.Reset();
     if (above)
       throw RequestError(403, "an ID above " + std::to_string(kHighestRowID) + " is not given (" + table->Name + ")");
+  }
+  // Once such a row (let in by an earlier version) is deleted, the counter
+  // that AUTOINCREMENT keeps of it goes back to the highest ID there is, so
+  // that inserts work again.
+  for (const TableDescriptor* table : Model_.Tables()) {
+    Statement& lower = Cached("UPDATE sqlite_sequence SET seq=(SELECT coalesce(max(ID),0) FROM " + Quoted(table->Name) +
+                              ") WHERE name=?1 AND seq>?2");
+    lower.Bind(1, table->Name);
+    lower.Bind(2, int64_t{kHighestRowID});
+    lower.Step();
+    lower.Reset();
   }
 }
 
@@ -464,7 +475,9 @@ void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
         throw SqliteFailure(Db_, rc);
       }
     }
-    CheckRowIDs();
+    // What follows is the server's own, beyond the rules of statements.
+    InStatements_ = false;
+    KeepRowIDsInRange();
   } catch (...) {
     Rollback();
     throw;

@@ -137,8 +137,9 @@ class TRegisterDatabase {
   // Gathers the planner's statistics where indexes have none.
   void UpdateStatistics();
   // Throws RequestError(403) when a row of a model table has an ID above
-  // kHighestRowID (what statements may have written).
-  void CheckRowIDs();
+  // kHighestRowID (what statements may have written); lowers an
+  // AUTOINCREMENT counter above it to the highest ID there is.
+  void KeepRowIDsInRange();
   static int Authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
   // SQLite's progress callback: non-zero interrupts the running statement.
   static int Progress(void* self);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "OutsideSchemaChange.h"
+#include "OutsideTheServer.h"
 #include "RawRestClient.h"
 #include "TestServer.h"
 
@@ -208,12 +208,12 @@ TEST_F(ServerAccess, StatementPreparedAgainAfterASchemaChangeKeepsTheRules) {
   ASSERT_EQ(before.Body.find(hash), std::string::npos);
   ASSERT_EQ(Send(Admin, "POST", "root", "CREATE TABLE Scratch(ID INTEGER PRIMARY KEY)").Status, 403)
       << "statements change rows, not the schema";
-  ChangeSchemaFromOutside(Server->DbPath(), "CREATE TABLE Scratch(ID INTEGER PRIMARY KEY)");
+  ExecOutsideTheServer(Server->DbPath(), "CREATE TABLE Scratch(ID INTEGER PRIMARY KEY)");
   const RawAnswer after = Send(Admin, "GET", "root", sql);
   EXPECT_EQ(after.Status, 200);
   EXPECT_EQ(after.Body.find(hash), std::string::npos) << after.Body;
   EXPECT_EQ(Send(Organisation, "GET", "root", sql).Status, 405);
-  ChangeSchemaFromOutside(Server->DbPath(), "DROP TABLE Scratch");
+  ExecOutsideTheServer(Server->DbPath(), "DROP TABLE Scratch");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "OutsideTheServer.h"
 #include "RawRestClient.h"
 #include "TestServer.h"
 
@@ -256,6 +257,18 @@ TEST_F(ServerRules, OneUserHoldsAtMost256SessionsTheOldestGoFirst) {
     EXPECT_EQ(sessions[i]->Signed("POST", "root/CacheFlush/_ping_").Status, expected) << i;
   }
   EXPECT_EQ(Send(Organisation, "POST", "root/CacheFlush/_ping_").Status, 200);
+}
+
+// A row at the top of the IDs that an earlier version let in blocks every
+// insert; the administrator deletes it by a statement, and inserts work again.
+TEST_F(ServerRules, ARowAtTheTopOfTheIDsLeftByAnEarlierVersionCanBeDeleted) {
+  ExecOutsideTheServer(Server->DbPath(), "INSERT INTO Reason(ID,Name) VALUES(9223372036854775807,'top')");
+  EXPECT_EQ(Send(Admin, "POST", "root/Reason", R"({"Name":"next"})").Status, 500) << "no ID left to give";
+  EXPECT_EQ(Send(Admin, "POST", "root", "UPDATE Reason SET Name='still there'").Status, 403)
+      << "no statement leaves the row in place";
+  ASSERT_EQ(Send(Admin, "POST", "root", "DELETE FROM Reason WHERE ID > 9007199254740991").Status, 200);
+  const RawAnswer next = Send(Admin, "POST", "root/Reason", R"({"Name":"next"})");
+  EXPECT_EQ(next.Status, 201) << next.Body;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "DateTime.h"
 #include "Options.h"
 #include "ImportFiles.h"
-#include "OutsideSchemaChange.h"
+#include "OutsideTheServer.h"
 #include "ScopedTempDir.h"
 #include "SanitizerReport.h"
 #include "Session.h"
@@ -230,7 +230,7 @@ TEST_F(AdminToolTest, ARepeatedLogonNameLeavesOneUserTheLastLineWins) {
 // the file it concerns, also when other files follow in the same run.
 TEST_F(AdminToolTest, ARefusedBatchReportsWhatTheServerCommittedAndWhy) {
   // A rule of the operator's, set on the database outside the server.
-  ChangeSchemaFromOutside(Server.DbPath(),
+  ExecOutsideTheServer(Server.DbPath(),
                           "CREATE TRIGGER NoBad BEFORE INSERT ON \"User\" WHEN NEW.LogonName = 'BAD' "
                           "BEGIN SELECT RAISE(ABORT, 'the operator refuses BAD'); END");
   std::vector<std::string> lines{"DisplayName;LogonName;Password;GroupRights;MO;Role"};

@@ -1,14 +1,14 @@
 #pragma once
-// Changes the schema of a running server's database from a connection of the
-// test's own: no caller of the server may, but an operator's tool on the same
-// file can, and the server's kept statements must follow it.
+// Runs SQL on a running server's database from a connection of the test's
+// own, as an operator's tool on the same file could: schema changes no caller
+// of the server may make, or rows a server of an earlier version let in.
 
 #include <sqlite3.h>
 
 #include <stdexcept>
 #include <string>
 
-inline void ChangeSchemaFromOutside(const std::string& dbPath, const std::string& sql) {
+inline void ExecOutsideTheServer(const std::string& dbPath, const std::string& sql) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
