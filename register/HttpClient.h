@@ -28,6 +28,8 @@ class TSQLRestBatch {
   int Update(TSQLRecord& record);
   int Delete(TID id);
   int Count() const { return static_cast<int>(Commands_.size()); }
+  // The server commits after every this many rows; 0: the whole batch at once.
+  int RowsPerTransaction() const { return AutomaticTransactionPerRow_; }
   const TableDescriptor& Table() const { return *Table_; }
   // The request body: {"Table":["automaticTransactionPerRow",N,"SIMPLE",[...],...]}
   std::string ToJson() const;

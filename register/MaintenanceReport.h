@@ -10,12 +10,13 @@ struct TImportFileReport {
   int RowsRead = 0;       // data lines after the header
   int InsertsQueued = 0;
   int UpdatesQueued = 0;
-  int Inserted = 0;       // confirmed by the server's batch answer
+  int Inserted = 0;       // committed, as the server's answer tells
   int Updated = 0;
   int Refused = 0;        // queued rows the server did not write
   int Skipped = 0;        // lines not queued (malformed, or a supplier without a name)
   std::vector<std::string> Notes;  // one per malformed line: file, line number, reason
   int BatchStatus = 0;    // HTTP status of the batch request; 0 = not sent
+  std::string ServerReason;  // the server's text when it refused the batch
   double Seconds = 0;
   std::string Error;      // why the import of this file stopped; empty when it did not
 };

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <chrono>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "DateTime.h"
@@ -77,6 +79,26 @@ bool MalformedLine(TImportFileReport& report, const std::string& fileName, size_
 // The batch being built, with the kind of each queued command so that the
 // server's answers can be counted.
 struct QueuedBatch {
+  // How many commands of a refused batch were committed, from the failing
+  // command's number in the server's text ("batch command 1003 (POST@User)
+  // failed: ..."): the whole chunks before it. 0 when the text names none
+  // (a batch refused before its first row: nothing of it was written).
+  // The last commit failing ("batch commit failed: ...") loses the last chunk.
+  size_t CommittedBefore(const std::string& reason) const {
+    if (Batch.RowsPerTransaction() <= 0) return 0;
+    const size_t chunk = static_cast<size_t>(Batch.RowsPerTransaction());
+    if (reason.find("batch commit failed") != std::string::npos)
+      return IsUpdate.empty() ? 0 : (IsUpdate.size() - 1) / chunk * chunk;
+    constexpr std::string_view kMarker = "batch command ";
+    const size_t at = reason.find(kMarker);
+    if (at == std::string::npos) return 0;
+    size_t failing = 0;
+    const char* first = reason.data() + at + kMarker.size();
+    const auto [end, ec] = std::from_chars(first, reason.data() + reason.size(), failing);
+    if (ec != std::errc() || end == first || failing == 0) return 0;
+    return (failing - 1) / chunk * chunk;
+  }
+
   TSQLRestBatch Batch;
   std::vector<bool> IsUpdate;
 
@@ -95,7 +117,13 @@ struct QueuedBatch {
     std::vector<int64_t> results;
     report.BatchStatus = client.BatchSend(Batch, &results);
     if (report.BatchStatus != 200 || results.size() != IsUpdate.size()) {
-      report.Refused = static_cast<int>(IsUpdate.size());
+      // Kept now: the next file's requests replace the client's last error.
+      report.ServerReason = client.LastErrorMessage();
+      // The server commits every N rows and undoes only the chunk of the
+      // row that failed: what came before it stays written.
+      const size_t committed = std::min(CommittedBefore(report.ServerReason), IsUpdate.size());
+      for (size_t i = 0; i < committed; ++i) (IsUpdate[i] ? report.Updated : report.Inserted)++;
+      report.Refused = static_cast<int>(IsUpdate.size() - committed);
       return;
     }
     // Inserts answer the new ID (0 when refused), updates 200 (304 when refused).
@@ -276,6 +304,20 @@ void ImportLogins(const std::string& fileName) {
     const std::vector<std::string> lines = ReadTextFileLines(DataPath + fileName);
     const TDateTime validFrom = StrToDateTime("01.01.2014", FormatSettings);
 
+    // Logon names are unique, compared as the server does (ASCII case aside):
+    // of lines that repeat a name the last one is imported, as later lines
+    // correct earlier ones, and the earlier ones are skipped.
+    const auto nameKey = [](std::string name) {
+      for (auto& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return name;
+    };
+    std::unordered_map<std::string, size_t> lastLineOf;
+    for (size_t lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
+      const std::vector<std::string> fields = SplitFields(lines[lineIndex]);
+      if (!lines[lineIndex].empty() && fields.size() >= kLoginFields) lastLineOf[nameKey(fields[1])] = lineIndex;
+    }
+
     for (size_t lineIndex = 1; lineIndex < lines.size(); ++lineIndex) {
       const std::string& line = lines[lineIndex];
       report.RowsRead++;
@@ -283,6 +325,12 @@ void ImportLogins(const std::string& fileName) {
       if (MalformedLine(report, fileName, lineIndex, line, fields, kLoginFields)) continue;
 
       const std::string where = Where(fileName, lineIndex);
+      if (const size_t last = lastLineOf[nameKey(fields[1])]; last != lineIndex) {
+        report.Skipped++;
+        report.Notes.push_back(where + ": skipped, the logon name \"" + fields[1] + "\" is given again on line " +
+                               std::to_string(last + 1) + ", which is imported");
+        continue;
+      }
       TSQLUser user;
       // A user already there is updated: logon names are unique.
       RestClient->Retrieve("LogonName = ?", {BoundText(fields[1])}, user);

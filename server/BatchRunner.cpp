@@ -157,6 +157,11 @@ class BatchReader : public nlohmann::json_sax<nlohmann::json> {
   }
 
   void Finish() {
+    // Refused before any row is written; the insert itself would refuse it too.
+    if (Current_.Verb == BatchCommand::Kind::Insert && Current_.Values.ForcedID && !Access_.IsAdmin())
+      throw RequestError(403, "the server gives the IDs of new rows");
+    if (Current_.Verb == BatchCommand::Kind::Insert && Current_.Values.ForcedID > kHighestRowID)
+      throw RequestError(400, "an ID above " + std::to_string(kHighestRowID) + " is not given");
     if (Current_.Verb == BatchCommand::Kind::Update) {
       Current_.ID = Current_.Values.ForcedID;
       if (!Current_.ID) throw RequestError(400, "batch PUT without RowID");

@@ -342,7 +342,10 @@ int TRegisterDatabase::Authorize(void* self, int action, const char* a, const ch
   if (!db->InStatements_) return SQLITE_OK;
   // Administrative statements run as one transaction of the server's own, on
   // the one connection every write shares: a PRAGMA (query_only, say) would
-  // change it for everyone, an ATTACH reach beyond the database.
+  // change it for everyone, an ATTACH reach beyond the database. They change
+  // rows, nothing else: a trigger or a view would go on acting for (and
+  // reading to) every later caller, a schema change break the server's own
+  // statements, a write to sqlite_sequence take the IDs away.
   switch (action) {
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
@@ -357,11 +360,48 @@ int TRegisterDatabase::Authorize(void* self, int action, const char* a, const ch
         return SQLITE_DENY;
       }
       return SQLITE_OK;
-    default: return SQLITE_OK;
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      if (a && db->Model_.Find(a)) return SQLITE_OK;
+      db->Refused_ = std::string("statements change rows of the register's tables only, not of ") + (a ? a : "");
+      return SQLITE_DENY;
+    default:
+      db->Refused_ = "statements change rows only: no tables, indexes, triggers or views are made or dropped";
+      return SQLITE_DENY;
   }
 }
 
-int TRegisterDatabase::Progress(void* self) { return static_cast<TRegisterDatabase*>(self)->StopRequested_ ? 1 : 0; }
+void TRegisterDatabase::KeepRowIDsInRange() {
+  for (const TableDescriptor* table : Model_.Tables()) {
+    // The rowid's b-tree gives its largest key at once.
+    Statement& highest = Cached("SELECT max(ID) FROM " + Quoted(table->Name));
+    const bool above = highest.Step() && sqlite3_column_int64(highest.Handle(), 0) > kHighestRowID;
+    highest.Reset();
+    if (above)
+      throw RequestError(403, "an ID above " + std::to_string(kHighestRowID) + " is not given (" + table->Name + ")");
+  }
+  // Once such a row (let in by an earlier version) is deleted, the counter
+  // that AUTOINCREMENT keeps of it goes back to the highest ID there is, so
+  // that inserts work again.
+  for (const TableDescriptor* table : Model_.Tables()) {
+    Statement& lower = Cached("UPDATE sqlite_sequence SET seq=(SELECT coalesce(max(ID),0) FROM " + Quoted(table->Name) +
+                              ") WHERE name=?1 AND seq>?2");
+    lower.Bind(1, table->Name);
+    lower.Bind(2, int64_t{kHighestRowID});
+    lower.Step();
+    lower.Reset();
+  }
+}
+
+int TRegisterDatabase::Progress(void* self) {
+  auto* db = static_cast<TRegisterDatabase*>(self);
+  if (db->StopRequested_) return 1;
+  return db->StatementsDeadline_ && std::chrono::steady_clock::now() > *db->StatementsDeadline_ ? 1 : 0;
+}
 
 std::chrono::milliseconds TRegisterDatabase::ListTimeLimit(const TAccess& access) const {
   using std::chrono::milliseconds;
@@ -397,14 +437,20 @@ std::string TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess&
 void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
   const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
   const std::string& sql = parsed.Sql;
+  // They hold the one writing connection: no longer than the administrator's list.
+  const std::chrono::milliseconds timeLimit = ListTimeLimit(TAccess{TAccess::Kind::Admin});
   Begin();
   try {
     Refused_.clear();
     InStatements_ = true;
+    StatementsDeadline_ = std::chrono::steady_clock::now() + timeLimit;
     struct Leave {
-      bool& Flag;
-      ~Leave() { Flag = false; }
-    } leave{InStatements_};
+      TRegisterDatabase& Db;
+      ~Leave() {
+        Db.InStatements_ = false;
+        Db.StatementsDeadline_.reset();
+      }
+    } leave{*this};
     const char* pos = sql.c_str();
     const char* end = pos + sql.size();
     while (pos < end) {
@@ -424,9 +470,14 @@ void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
       }
       if (rc != SQLITE_DONE) {
         if (!Refused_.empty()) throw RequestError(403, Refused_);
+        if (rc == SQLITE_INTERRUPT && !StopRequested_)
+          throw RequestError(400, "the statements ran longer than " + std::to_string(timeLimit.count()) + " ms");
         throw SqliteFailure(Db_, rc);
       }
     }
+    // What follows is the server's own, beyond the rules of statements.
+    InStatements_ = false;
+    KeepRowIDsInRange();
   } catch (...) {
     Rollback();
     throw;

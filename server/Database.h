@@ -27,6 +27,11 @@
 #include "Model.h"
 #include "ServerText.h"
 
+// The highest ID a row may hold. A row at SQLite's own limit (2^63 - 1) would
+// leave AUTOINCREMENT no ID to give, and every later insert would fail; this
+// one leaves room for ever and is still exact in any JSON reader.
+constexpr int64_t kHighestRowID = (int64_t{1} << 53) - 1;
+
 // SQLite's failure rc as a request error: 500 when storage failed (disk full,
 // a read-only or damaged file, out of memory), 400 otherwise.
 RequestError SqliteFailure(sqlite3* db, int rc);
@@ -107,10 +112,13 @@ class TRegisterDatabase {
   // Makes a running query or statement give up; safe from any thread.
   void RequestStop() { StopRequested_ = true; }
 
-  // Runs every statement of sql in one transaction (administrative statements).
-  // Throws RequestError on failure, having rolled everything back: 403 for
-  // what statements may not do (PRAGMA, ATTACH, transaction control, reading
-  // password hashes), 500 when storage fails, 400 otherwise.
+  // Runs every statement of sql in one transaction (administrative statements),
+  // under the administrator's time limit of a list query. Throws RequestError
+  // on failure, having rolled everything back: 403 for what statements may not
+  // do (anything but reading and changing rows of the model's tables: no
+  // schema, trigger or view, PRAGMA, ATTACH or transaction control; reading
+  // password hashes; a row ID above kHighestRowID), 500 when storage fails,
+  // 400 otherwise (the time limit included).
   void ExecuteStatements(std::string_view sql);
 
   void Begin();
@@ -128,6 +136,10 @@ class TRegisterDatabase {
   void Seed();
   // Gathers the planner's statistics where indexes have none.
   void UpdateStatistics();
+  // Throws RequestError(403) when a row of a model table has an ID above
+  // kHighestRowID (what statements may have written); lowers an
+  // AUTOINCREMENT counter above it to the highest ID there is.
+  void KeepRowIDsInRange();
   static int Authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
   // SQLite's progress callback: non-zero interrupts the running statement.
   static int Progress(void* self);
@@ -141,6 +153,7 @@ class TRegisterDatabase {
   std::mutex ReadersMutex_;
   std::vector<std::unique_ptr<TListReader>> Readers_;
   bool InStatements_ = false;  // administrative statements: no transaction control
+  std::optional<std::chrono::steady_clock::time_point> StatementsDeadline_;
   std::string Refused_;
   std::atomic<bool> StopRequested_{false};
   size_t MaxListAnswer_ = 256u * 1024 * 1024;

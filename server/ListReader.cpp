@@ -1,7 +1,9 @@
 #include "ListReader.h"
 
+#include <cctype>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "Database.h"
 #include "GuardedConnection.h"
@@ -28,6 +30,102 @@ bool IsAllowedFunction(const char* name) {
   for (const auto allowed : kAllowedFunctions)
     if (SameTextAscii(allowed, name)) return true;
   return false;
+}
+
+struct Token {
+  enum class Kind { Word, Quoted, Other, End };
+  Kind Type = Kind::End;
+  std::string_view Text;
+  bool Is(std::string_view word) const { return Type == Kind::Word && SameTextAscii(Text, word); }
+};
+
+// Splits SQL into words, quoted names and literals, and single other
+// characters; blanks and comments go. Enough to see the shape of a SELECT.
+std::vector<Token> Tokens(std::string_view sql) {
+  std::vector<Token> out;
+  size_t i = 0;
+  const auto isWordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (sql.substr(i, 2) == "--") {
+      i = sql.find('\n', i);
+      if (i == std::string_view::npos) i = sql.size();
+    } else if (sql.substr(i, 2) == "/*") {
+      i = sql.find("*/", i + 2);
+      i = i == std::string_view::npos ? sql.size() : i + 2;
+    } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      size_t end = i + 1;
+      for (;; ++end) {
+        end = sql.find(close, end);
+        if (end == std::string_view::npos) {
+          end = sql.size();
+          break;
+        }
+        // A doubled quote stands for itself inside the literal.
+        if (close != ']' && end + 1 < sql.size() && sql[end + 1] == close) {
+          ++end;
+          continue;
+        }
+        ++end;
+        break;
+      }
+      out.push_back({c == '\'' ? Token::Kind::Other : Token::Kind::Quoted, sql.substr(i, end - i)});
+      i = end;
+    } else if (isWordChar(c)) {
+      size_t end = i;
+      while (end < sql.size() && isWordChar(sql[end])) ++end;
+      out.push_back({Token::Kind::Word, sql.substr(i, end - i)});
+      i = end;
+    } else {
+      out.push_back({Token::Kind::Other, sql.substr(i, 1)});
+      ++i;
+    }
+  }
+  return out;
+}
+
+// What a caller without a session may run: one SELECT that reads one table
+// once, as the version read needs. A join of the table with itself, a
+// sub-query, a compound or a recursive WITH would multiply the rows of even
+// a small table without bound; the authorizer then judges which table it is.
+bool IsReadOfOneTable(std::string_view sql) {
+  const std::vector<Token> tokens = Tokens(sql);
+  if (tokens.empty() || !tokens[0].Is("SELECT")) return false;
+  size_t from = 0;
+  int selects = 0, froms = 0;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.Is("SELECT")) ++selects;
+    if (t.Is("FROM")) {
+      ++froms;
+      from = i;
+    }
+    for (const char* word : {"WITH", "RECURSIVE", "VALUES", "JOIN", "UNION", "INTERSECT", "EXCEPT", "NATURAL",
+                             "CROSS", "USING", "INDEXED"})
+      if (t.Is(word)) return false;
+  }
+  if (selects != 1 || froms != 1) return false;
+  // FROM name [[AS] alias], then the end or a clause: no list, no call, no schema.
+  size_t i = from + 1;
+  const auto at = [&](size_t k) { return k < tokens.size() ? tokens[k] : Token{}; };
+  const auto isName = [](const Token& t) { return t.Type == Token::Kind::Word || t.Type == Token::Kind::Quoted; };
+  const auto endsFrom = [](const Token& t) {
+    return t.Type == Token::Kind::End || (t.Type == Token::Kind::Other && t.Text == ";") || t.Is("WHERE") ||
+           t.Is("GROUP") || t.Is("HAVING") || t.Is("ORDER") || t.Is("LIMIT") || t.Is("WINDOW");
+  };
+  if (!isName(at(i)) || endsFrom(at(i))) return false;
+  ++i;
+  if (at(i).Is("AS")) ++i;
+  if (!endsFrom(at(i))) {
+    if (!isName(at(i))) return false;
+    ++i;
+  }
+  return endsFrom(at(i));
 }
 
 }  // namespace
@@ -98,6 +196,8 @@ void TListReader::Fail(const char* fallback) const {
 sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sql) {
   if (const auto found = Cache_.find(key); found != Cache_.end()) return found->second.get();
 
+  if (Restricted_->Level == TAccess::Kind::Anonymous && !IsReadOfOneTable(sql))
+    throw RequestError(405, "without a session a list query reads one table once: no joins, sub-queries or WITH");
   ReadsTable_ = false;
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;

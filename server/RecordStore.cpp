@@ -235,6 +235,11 @@ Statement& TRecordStore::WriteStatement(char verb, const TableDescriptor& table,
 
 TID TRecordStore::Insert(const TableDescriptor& table, const RowValues& values, const TAccess& access) {
   CheckTable(table, access);
+  // IDs are the server's to give. The administrator may still choose one, as
+  // the framework's clients can, within the range that leaves room for more.
+  if (values.ForcedID && !access.IsAdmin()) throw RequestError(403, "the server gives the IDs of new rows");
+  if (values.ForcedID > kHighestRowID)
+    throw RequestError(400, "an ID above " + std::to_string(kHighestRowID) + " is not given");
   if (access.NeedsRowCheck()) {
     bool hasMO = false;
     for (const auto& entry : values.Columns) hasMO |= entry.first == table.ColumnIndex("MO");

@@ -75,6 +75,8 @@ AtExit(F) -> AtExit<F>;
 
 RequestError NotSignedIn() { return RequestError(403, "Authentication Failed: Invalid signature (0)"); }
 
+constexpr std::string_view kSignInRefused = "Authentication Failed: Invalid password (3)";
+
 }  // namespace
 
 struct RegisterServer::Route {
@@ -124,19 +126,43 @@ RegisterServer::~RegisterServer() {
 }
 
 ServerReply RegisterServer::Handle(const std::string& method, const std::string& target, const std::string& body) {
+  TAccess::Kind caller = TAccess::Kind::Anonymous;
+  ServerReply reply;
   try {
     if (Stopping_) return Error(503);
-    return Dispatch(method, target, body);
+    reply = Dispatch(method, target, body, caller);
   } catch (const RequestError& e) {
-    return Error(e.Status, e.what());
+    reply = Error(e.Status, e.what());
   } catch (const std::exception& e) {
-    return Error(500, e.what());
+    reply = Error(500, e.what());
   } catch (...) {
-    return Error(500);
+    reply = Error(500);
   }
+  if (reply.Status >= 400 && caller != TAccess::Kind::Admin) ShortenError(reply, method, target);
+  return reply;
 }
 
-ServerReply RegisterServer::Dispatch(const std::string& method, const std::string& target, const std::string& body) {
+void RegisterServer::ShortenError(ServerReply& reply, const std::string& method, const std::string& target) {
+  std::string detail;
+  try {
+    const auto error = nlohmann::json::parse(reply.Body);
+    if (const auto text = error.find("errorText"); text != error.end() && text->is_string()) detail = *text;
+  } catch (const nlohmann::json::exception&) {
+    detail = reply.Body;
+  }
+  // The sign-in's and the signature's texts are the protocol's own.
+  if (detail.starts_with("Authentication Failed:") || detail == StatusReason(reply.Status)) return;
+  reply.Body = ErrorBody(reply.Status);
+  if (detail.empty()) return;
+  const std::string line = "register-server: " + method + " " + RedactedTarget(target) + " answered " +
+                           std::to_string(reply.Status) + ": " + detail + "\n";
+  std::lock_guard<std::mutex> lock(LogMutex_);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+ServerReply RegisterServer::Dispatch(const std::string& method, const std::string& target, const std::string& body,
+                                     TAccess::Kind& caller) {
   if (target.empty() || target[0] != '/' || target == "/") return Error(400);
   std::string_view url = std::string_view(target).substr(1);
 
@@ -147,6 +173,7 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
   if (signature != std::string_view::npos) {
     session = Sessions_->Verify(url, signature);
     if (session->RightsVersion != RightsVersion_) FollowRights(*session);
+    caller = session->Access.Level;
     url = url.substr(0, signature - 1);
   }
 
@@ -294,42 +321,60 @@ ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
     return reply;
   }
 
+  // Checks of one name run one at a time, and after repeated failures only
+  // once the name's delay is over: an attempt before then is not checked.
+  if (const auto wait = Throttle_.Begin(userName)) {
+    ServerReply refused = Error(403, kSignInRefused);
+    refused.Delay = *wait;
+    return refused;
+  }
+  bool counted = false;
+  AtExit abandon{[&] {
+    if (!counted) Throttle_.Abandoned(userName);
+  }};
+
   TAccountInfo account;
   account.RightsVersion = RightsVersion_;
+  bool known = false;
   {
     const auto reader = Db_->LeaseReader();
     Statement& stmt = reader->Cached(
         "SELECT u.ID,u.LogonName,u.DisplayName,u.PasswordHashHexa,u.GroupRights,u.MO,u.Role,g.Ident,"
         "g.SessionTimeout FROM \"User\" u LEFT JOIN AuthGroup g ON g.ID=u.GroupRights WHERE u.LogonName=?1 LIMIT 1");
     stmt.Bind(1, userName);
-    if (!stmt.Step()) {
-      // Counted like a wrong password, so that timing tells no names apart.
-      ServerReply refused = Error(403, "Authentication Failed: Unknown user (2)");
-      refused.Delay = Throttle_.Failed(userName);
-      return refused;
+    if (stmt.Step()) {
+      known = true;
+      sqlite3_stmt* h = stmt.Handle();
+      auto text = [h](int c) {
+        const auto* p = sqlite3_column_text(h, c);
+        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+      };
+      account.UserID = sqlite3_column_int64(h, 0);
+      account.LogonName = text(1);
+      account.DisplayName = text(2);
+      account.PasswordHashHexa = text(3);
+      account.GroupID = sqlite3_column_int64(h, 4);
+      const int64_t mo = sqlite3_column_int64(h, 5);
+      const int64_t role = sqlite3_column_int64(h, 6);
+      const std::string group = text(7);
+      account.TimeoutMinutes = static_cast<int>(sqlite3_column_int64(h, 8));
+      account.Access = AccessOf(group, role, mo);
+    } else {
+      // An unknown name costs the same check, so that time tells no names apart.
+      account.LogonName = userName;
+      account.PasswordHashHexa = std::string(64, '0');
     }
-    sqlite3_stmt* h = stmt.Handle();
-    auto text = [h](int c) {
-      const auto* p = sqlite3_column_text(h, c);
-      return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
-    };
-    account.UserID = sqlite3_column_int64(h, 0);
-    account.LogonName = text(1);
-    account.DisplayName = text(2);
-    account.PasswordHashHexa = text(3);
-    account.GroupID = sqlite3_column_int64(h, 4);
-    const int64_t mo = sqlite3_column_int64(h, 5);
-    const int64_t role = sqlite3_column_int64(h, 6);
-    const std::string group = text(7);
-    account.TimeoutMinutes = static_cast<int>(sqlite3_column_int64(h, 8));
     stmt.Reset();
-    account.Access = AccessOf(group, role, mo);
   }
-  if (!Sessions_->CheckPassword(account, clientNonce, password)) {
-    ServerReply refused = Error(403, "Authentication Failed: Invalid password (3)");
+  // One answer for an unknown name and a wrong password: the answer tells no
+  // names apart either.
+  if (!Sessions_->CheckPassword(account, clientNonce, password) || !known) {
+    counted = true;
+    ServerReply refused = Error(403, kSignInRefused);
     refused.Delay = Throttle_.Failed(userName);
     return refused;
   }
+  counted = true;
   Throttle_.Succeeded(userName);
   ServerReply reply;
   reply.Body = Sessions_->Create(account);

@@ -44,13 +44,20 @@ class RegisterServer {
   // Safe to call from any thread, also before Run().
   void Stop();
 
-  // The count of writes committed so far (the Server-InternalState header).
+  // The count of writes committed so far, plus one (the Server-InternalState
+  // header). The framework's own count includes its start-up writes, so its
+  // clients meet the header from the first answer on, a fresh database included.
   uint64_t InternalState() const { return InternalState_.load(); }
   TSessionStore& Sessions() { return *Sessions_; }
 
  private:
   struct Route;
-  ServerReply Dispatch(const std::string& method, const std::string& target, const std::string& body);
+  // caller is set to the level of the request's session once it is known.
+  ServerReply Dispatch(const std::string& method, const std::string& target, const std::string& body,
+                       TAccess::Kind& caller);
+  // An error answer for anyone but the administrator says no more than the
+  // protocol's form: the detail (SQL, column and parser messages) goes to the log.
+  void ShortenError(ServerReply& reply, const std::string& method, const std::string& target);
   ServerReply ListQuery(const std::string& sql, const TAccess& access, bool signedIn);
   ServerReply Statements(const std::string& sql, const TAccess& access);
   ServerReply Auth(const Route& route, const TSession* session);
@@ -74,5 +81,5 @@ class RegisterServer {
   std::mutex LogMutex_;
   std::atomic<bool> Stopping_{false};
   std::atomic<uint64_t> RightsVersion_{0};
-  std::atomic<uint64_t> InternalState_{0};
+  std::atomic<uint64_t> InternalState_{1};
 };

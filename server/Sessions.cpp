@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -41,8 +42,11 @@ RequestError InvalidSignature() { return RequestError(403, "Authentication Faile
 
 }  // namespace
 
-TSessionStore::TSessionStore(std::string root, int timeoutOverrideSeconds)
-    : Root_(std::move(root)), TimeoutOverrideSeconds_(timeoutOverrideSeconds), Seed_(RandomBytes(32)) {}
+TSessionStore::TSessionStore(std::string root, int timeoutOverrideSeconds, size_t maxSessionsPerUser)
+    : Root_(std::move(root)),
+      TimeoutOverrideSeconds_(timeoutOverrideSeconds),
+      MaxSessionsPerUser_(std::max<size_t>(1, maxSessionsPerUser)),
+      Seed_(RandomBytes(32)) {}
 
 std::string TSessionStore::NonceOfWindow(int64_t window) const { return Sha256Hex(Seed_ + std::to_string(window)); }
 
@@ -75,7 +79,7 @@ std::string TSessionStore::Create(const TAccountInfo& account) {
   std::string result;
   {
     std::lock_guard<std::mutex> lock(Mutex_);
-    DropExpired();
+    DropExpired(std::chrono::steady_clock::now());
     // Framework clients read the number as a signed 32-bit integer: it stays
     // below 2^31. 0 and 1 mean "no session" and "no authentication" to them.
     if (ForcedID_ > 1 && !Sessions_.count(ForcedID_)) {
@@ -93,7 +97,13 @@ std::string TSessionStore::Create(const TAccountInfo& account) {
     ForcedID_ = 0;
     result = std::to_string(session.ID) + "+" + key;
     session.KeyCrc = Crc32(Crc32(0, result), account.PasswordHashHexa);
-    Sessions_[session.ID] = session;
+    // Signing in again and again must not fill the server: the oldest goes.
+    for (auto user = ByUser_.find(session.UserID);
+         user != ByUser_.end() && user->second.size() >= MaxSessionsPerUser_; user = ByUser_.find(session.UserID))
+      Erase(Sessions_.find(user->second.front()));
+    auto& own = ByUser_[session.UserID];
+    own.push_back(session.ID);
+    Sessions_.emplace(session.ID, Entry{session, std::prev(own.end())});
   }
   const int reportedMinutes = TimeoutOverrideSeconds_ > 0 ? std::max(1, (TimeoutOverrideSeconds_ + 59) / 60)
                                                           : static_cast<int>(session.Timeout.count() / 60);
@@ -108,17 +118,26 @@ std::string TSessionStore::Create(const TAccountInfo& account) {
   return answer.dump();
 }
 
-void TSessionStore::DropExpired() {
-  const auto now = std::chrono::steady_clock::now();
+void TSessionStore::Erase(Sessions::iterator it) {
+  const auto user = ByUser_.find(it->second.Session.UserID);
+  if (user != ByUser_.end()) {
+    user->second.erase(it->second.Place);
+    if (user->second.empty()) ByUser_.erase(user);
+  }
+  Sessions_.erase(it);
+}
+
+void TSessionStore::DropExpired(std::chrono::steady_clock::time_point now) {
+  if (now < NextSweep_) return;
+  NextSweep_ = now + std::chrono::minutes(1);
   for (auto it = Sessions_.begin(); it != Sessions_.end();) {
-    if (it->second.Deadline <= now)
-      it = Sessions_.erase(it);
-    else
-      ++it;
+    const auto next = std::next(it);
+    if (it->second.Session.Deadline <= now) Erase(it);
+    it = next;
   }
 }
 
-TSession TSessionStore::Verify(std::string_view url, size_t signaturePos) {
+TSession TSessionStore::Verify(std::string_view url, size_t signaturePos, std::chrono::steady_clock::time_point now) {
   constexpr std::string_view kName = "session_signature=";
   const size_t digits = signaturePos + kName.size();
   if (signaturePos == 0 || url.size() < digits + 24) throw InvalidSignature();
@@ -128,36 +147,56 @@ TSession TSessionStore::Verify(std::string_view url, size_t signaturePos) {
     throw InvalidSignature();
 
   std::lock_guard<std::mutex> lock(Mutex_);
-  DropExpired();
   const auto it = Sessions_.find(id);
   if (it == Sessions_.end()) throw InvalidSignature();
-  TSession& session = it->second;
-  if (static_cast<int64_t>(ts) < static_cast<int64_t>(session.LastTs) - kTimestampTolerance) throw InvalidSignature();
+  TSession& session = it->second.Session;
+  if (session.Deadline <= now) {
+    Erase(it);
+    throw InvalidSignature();
+  }
   const uint32_t expected = Crc32(Crc32(session.KeyCrc, tsText), url.substr(0, signaturePos - 1));
   if (expected != crc) throw InvalidSignature();
+  if (static_cast<int64_t>(ts) < static_cast<int64_t>(session.LastTs) - kTimestampTolerance) throw InvalidSignature();
+  if (session.Stamped) {
+    // Where the client's counter should stand now, measured from its first
+    // stamp (so that stamps each a little ahead cannot add up), with 1/4096
+    // more for a client clock that runs fast.
+    const int64_t ticks = std::chrono::duration_cast<std::chrono::milliseconds>(now - session.FirstSeen).count() / 256;
+    if (static_cast<int64_t>(ts) > int64_t{session.FirstTs} + ticks + ticks / 4096 + kTimestampTolerance)
+      throw InvalidSignature();
+  } else {
+    session.Stamped = true;
+    session.FirstTs = ts;
+    session.FirstSeen = now;
+  }
   if (ts > session.LastTs) session.LastTs = ts;
-  session.Deadline = std::chrono::steady_clock::now() + session.Timeout;
+  session.Deadline = now + session.Timeout;
   return session;
 }
 
 void TSessionStore::Refresh(uint32_t id, const TAccess& access, uint64_t version) {
   std::lock_guard<std::mutex> lock(Mutex_);
   const auto it = Sessions_.find(id);
-  if (it == Sessions_.end() || it->second.RightsVersion > version) return;
-  it->second.Access = access;
-  it->second.RightsVersion = version;
+  if (it == Sessions_.end() || it->second.Session.RightsVersion > version) return;
+  it->second.Session.Access = access;
+  it->second.Session.RightsVersion = version;
 }
 
 void TSessionStore::Drop(uint32_t id) {
   std::lock_guard<std::mutex> lock(Mutex_);
-  Sessions_.erase(id);
+  if (const auto it = Sessions_.find(id); it != Sessions_.end()) Erase(it);
+}
+
+size_t TSessionStore::OpenSessions() {
+  std::lock_guard<std::mutex> lock(Mutex_);
+  return Sessions_.size();
 }
 
 bool TSessionStore::Close(uint32_t signing, uint32_t closing, std::string_view userName) {
   std::lock_guard<std::mutex> lock(Mutex_);
   const auto it = Sessions_.find(closing);
-  if (signing != closing || it == Sessions_.end() || it->second.LogonName != userName) return false;
-  Sessions_.erase(it);
+  if (signing != closing || it == Sessions_.end() || it->second.Session.LogonName != userName) return false;
+  Erase(it);
   return true;
 }
 

@@ -5,11 +5,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "AccessRights.h"
 #include "Model.h"
@@ -30,6 +31,11 @@ struct TSession {
   uint32_t ID = 0;
   uint32_t KeyCrc = 0;   // crc32(crc32(0, result), password hash)
   uint32_t LastTs = 0;   // highest accepted signature time stamp
+  // The first accepted time stamp and when it came: the client's counter runs
+  // in 256 ms units from there, so a later stamp cannot be far ahead of it.
+  bool Stamped = false;
+  uint32_t FirstTs = 0;
+  std::chrono::steady_clock::time_point FirstSeen;
   std::chrono::steady_clock::time_point Deadline;
   std::chrono::seconds Timeout{0};
   TID UserID = 0;
@@ -40,8 +46,11 @@ struct TSession {
 
 class TSessionStore {
  public:
+  // Beyond this many open sessions of one user, opening another ends the oldest.
+  static constexpr size_t kMaxSessionsPerUser = 256;
+
   // timeoutOverrideSeconds > 0 replaces every group's timeout (used by tests).
-  TSessionStore(std::string root, int timeoutOverrideSeconds);
+  TSessionStore(std::string root, int timeoutOverrideSeconds, size_t maxSessionsPerUser = kMaxSessionsPerUser);
 
   // 64 lower-case hex characters tied to the current 5-minute window.
   std::string CurrentNonce() const;
@@ -57,8 +66,12 @@ class TSessionStore {
   // Checks the signature that starts at signaturePos ("session_signature=...",
   // preceded by '?' or '&' at signaturePos - 1) over url[0, signaturePos - 1).
   // Returns a copy of the session; throws RequestError(403) when the session is
-  // unknown or expired, the time stamp too old or the signature wrong.
-  TSession Verify(std::string_view url, size_t signaturePos);
+  // unknown or expired, the signature wrong, or the time stamp out of the
+  // window: more than 5 seconds older than the newest seen, or more than 5
+  // seconds ahead of where the session's first stamp and the time since put
+  // the client's counter. Takes the same time however many sessions are open.
+  TSession Verify(std::string_view url, size_t signaturePos,
+                  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
   // The session's rights as read again at version; Drop ends a session
   // whose user is gone.
@@ -73,15 +86,30 @@ class TSessionStore {
   // tests of clients that meet such numbers).
   void ForceNextID(uint32_t id);
 
+  size_t OpenSessions();
+
  private:
+  struct Entry {
+    TSession Session;
+    std::list<uint32_t>::iterator Place;  // in its user's list
+  };
+  using Sessions = std::unordered_map<uint32_t, Entry>;
+
   std::string NonceOfWindow(int64_t window) const;
-  void DropExpired();
+  // Every expired session goes, once a minute at most: a look-up checks only
+  // the session it finds.
+  void DropExpired(std::chrono::steady_clock::time_point now);
+  void Erase(Sessions::iterator it);
 
   std::string Root_;
   int TimeoutOverrideSeconds_;
+  size_t MaxSessionsPerUser_;
   std::string Seed_;
   std::mutex Mutex_;
-  std::map<uint32_t, TSession> Sessions_;
+  Sessions Sessions_;
+  // Each user's open sessions, oldest first.
+  std::unordered_map<TID, std::list<uint32_t>> ByUser_;
+  std::chrono::steady_clock::time_point NextSweep_{};
   uint32_t ForcedID_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "OutsideTheServer.h"
 #include "RawRestClient.h"
 #include "TestServer.h"
 
@@ -205,12 +206,14 @@ TEST_F(ServerAccess, StatementPreparedAgainAfterASchemaChangeKeepsTheRules) {
   const RawAnswer before = Send(Admin, "GET", "root", sql);
   ASSERT_EQ(before.Status, 200);
   ASSERT_EQ(before.Body.find(hash), std::string::npos);
-  ASSERT_EQ(Send(Admin, "POST", "root", "CREATE TABLE Scratch(ID INTEGER PRIMARY KEY)").Status, 200);
+  ASSERT_EQ(Send(Admin, "POST", "root", "CREATE TABLE Scratch(ID INTEGER PRIMARY KEY)").Status, 403)
+      << "statements change rows, not the schema";
+  ExecOutsideTheServer(Server->DbPath(), "CREATE TABLE Scratch(ID INTEGER PRIMARY KEY)");
   const RawAnswer after = Send(Admin, "GET", "root", sql);
   EXPECT_EQ(after.Status, 200);
   EXPECT_EQ(after.Body.find(hash), std::string::npos) << after.Body;
   EXPECT_EQ(Send(Organisation, "GET", "root", sql).Status, 405);
-  EXPECT_EQ(Send(Admin, "POST", "root", "DROP TABLE Scratch").Status, 200);
+  ExecOutsideTheServer(Server->DbPath(), "DROP TABLE Scratch");
 }
 
 }  // namespace

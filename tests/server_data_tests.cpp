@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "OutsideTheServer.h"
 #include "RawRestClient.h"
 #include "TestServer.h"
 
@@ -99,9 +100,9 @@ TEST_F(ServerData, KeptStatementsTakeEachRequestsValues) {
   }
   // A statement whose table went away fails, and works again once it is back.
   EXPECT_EQ(List("SELECT Name FROM Reason").Status, 200);
-  ASSERT_EQ(Client.Signed("POST", "root", "ALTER TABLE Reason RENAME TO Gone").Status, 200);
+  ExecOutsideTheServer(Server.DbPath(), "ALTER TABLE Reason RENAME TO Gone");
   EXPECT_EQ(List("SELECT Name FROM Reason").Status, 400);
-  ASSERT_EQ(Client.Signed("POST", "root", "ALTER TABLE Gone RENAME TO Reason").Status, 200);
+  ExecOutsideTheServer(Server.DbPath(), "ALTER TABLE Gone RENAME TO Reason");
   ASSERT_EQ(Client.Signed("POST", "root/Reason", R"({"Name":"back"})").Status, 201);
   EXPECT_EQ(nlohmann::json::parse(List("SELECT Name FROM Reason").Body)["values"].dump(), "[\"Name\",\"back\"]");
 }

@@ -94,12 +94,10 @@ TEST_F(ServerHostile, QueriesThatCouldHurtTheServerAreRefused) {
   EXPECT_EQ(AdminList("SELECT ID,MO,Name,Value FROM Options ORDER BY ID"), options);
   EXPECT_EQ(AdminList("SELECT count(*) FROM Reason"), "{\"fieldCount\":1,\"values\":[\"count(*)\",0],\"rowCount\":1}\n");
 
-  // The administrative account may still build rows of nothing, and the
-  // full-text engine still works after the attempts on its tokenizer.
+  // The administrative account may still build rows of nothing; a full-text
+  // table it may no more make than any other table.
   EXPECT_EQ(Send(Admin, "GET", "root", cross).Status, 200);
-  ASSERT_EQ(Send(Admin, "POST", "root", "CREATE VIRTUAL TABLE Words USING fts4(w)").Status, 200);
-  EXPECT_EQ(Send(Admin, "POST", "root", "INSERT INTO Words(w) VALUES('аспирин')").Status, 200);
-  EXPECT_EQ(Send(Admin, "POST", "root", "DROP TABLE Words").Status, 200);
+  EXPECT_EQ(Send(Admin, "POST", "root", "CREATE VIRTUAL TABLE Words USING fts4(w)").Status, 403);
   // Writes still work after the refused PRAGMA query_only.
   EXPECT_EQ(Send(Admin, "POST", "root/Reason", R"({"Name":"after"})").Status, 201);
   EXPECT_EQ(Send(Admin, "POST", "root", "DELETE FROM Reason").Status, 200);

@@ -66,21 +66,21 @@ TEST_F(ServerProtocol, LoginAnswersTheFullSessionObject) {
   EXPECT_EQ(Client.Signed("GET", "root/AuthGroup/1").Status, 200);
 }
 
+// One answer for both, so that the answer tells no logon names apart.
 TEST_F(ServerProtocol, RefusedLogins) {
   struct Case {
     const char* Name;
     std::string User, Password;
-    const char* Text;
   } cases[] = {
-      {"wrong password", kAdmin, "braxtul", "Invalid password"},
-      {"unknown user", "NOBODY", kAdminPassword, "Unknown user"},
+      {"wrong password", kAdmin, "braxtul"},
+      {"unknown user", "NOBODY", kAdminPassword},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     RawRestClient client(Server->BaseUrl());
     EXPECT_EQ(client.Login(c.User, c.Password), 403);
-    EXPECT_NE(client.LastLogin.Body.find(c.Text), std::string::npos) << client.LastLogin.Body;
-    EXPECT_NE(client.LastLogin.Body.find("\"errorCode\":403"), std::string::npos);
+    EXPECT_EQ(client.LastLogin.Body,
+              "{\r\n\"errorCode\":403,\r\n\"errorText\":\"Authentication Failed: Invalid password (3)\"\r\n}");
   }
 }
 
@@ -120,14 +120,20 @@ TEST_F(ServerProtocol, SignatureChecks) {
       {"replayed old time stamp", Client.SignAt(url, 5000 - 21, id, key), 403},
       {"short signature", Client.SignAt(url, 5001, id, key).substr(0, url.size() + 1 + 18 + 20), 403},
       {"time stamp within 5 seconds back", Client.SignAt(url, 5000 - 20, id, key), 200},
-      {"later time stamp", Client.SignAt(url, 6000, id, key), 200},
+      // The counter runs in 256 ms units: these are minutes to years ahead of
+      // it, and once taken would refuse every stamp of the session's owner.
+      {"far-future time stamp", Client.SignAt(url, 0xFFFFFFF0u, id, key), 403},
+      {"time stamp a minute ahead", Client.SignAt(url, 5000 + 240, id, key), 403},
+      {"later time stamp within 5 seconds ahead", Client.SignAt(url, 5020, id, key), 200},
       {"upper-case hex", [&] {
-         std::string t = Client.SignAt(url, 6001, id, key);
+         // Digits only in the stamp, which the checksum covers as sent.
+         std::string t = Client.SignAt(url, 5011, id, key);
          for (size_t i = t.find('=') + 1; i < t.size(); ++i) t[i] = static_cast<char>(std::toupper(t[i]));
          return t;
        }(),
        200},
-      {"anything after the signature is ignored", Client.SignAt(url, 6002, id, key) + "&extra=1", 200},
+      {"anything after the signature is ignored", Client.SignAt(url, 5012, id, key) + "&extra=1", 200},
+      {"the owner's own stamps still work", Client.SignAt(url, 5001, id, key), 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

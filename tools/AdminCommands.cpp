@@ -31,8 +31,10 @@ bool PrintFile(const TImportFileReport& file) {
                  file.FileName.c_str(), file.Error.c_str());
     ok = false;
   } else if (file.BatchStatus != 200) {
+    // The reason kept when this file's batch was refused: the client's last
+    // error may by now be a later file's.
     std::fprintf(stderr, "register-admin: %s: the server refused the batch (HTTP %d): %s\n", file.FileName.c_str(),
-                 file.BatchStatus, RestClient ? RestClient->LastErrorMessage().c_str() : "");
+                 file.BatchStatus, file.ServerReason.c_str());
     ok = false;
   } else if (file.Refused > 0) {
     std::fprintf(stderr, "register-admin: %s: the server did not write %d rows\n", file.FileName.c_str(),

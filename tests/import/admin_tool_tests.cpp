@@ -17,6 +17,7 @@
 #include "DateTime.h"
 #include "Options.h"
 #include "ImportFiles.h"
+#include "OutsideTheServer.h"
 #include "ScopedTempDir.h"
 #include "SanitizerReport.h"
 #include "Session.h"
@@ -203,6 +204,54 @@ TEST_F(AdminToolTest, HelpGoesToTheStandardOutputAndAWrongCallFails) {
     EXPECT_EQ(r.Out.rfind("usage: register-admin COMMAND\n", 0) == 0, c.UsageOnOutput) << r.Out;
     EXPECT_EQ(r.Err.rfind("usage: register-admin COMMAND\n", 0) == 0, !c.UsageOnOutput) << r.Err;
   }
+}
+
+// Logon names are unique: of lines that repeat one, the last is imported and
+// the earlier ones are skipped with a note, so the rest of the file still
+// goes in.
+TEST_F(AdminToolTest, ARepeatedLogonNameLeavesOneUserTheLastLineWins) {
+  std::vector<std::string> lines{"DisplayName;LogonName;Password;GroupRights;MO;Role"};
+  for (int i = 1; i <= 1002; ++i)
+    lines.push_back("Оператор " + std::to_string(i) + ";OP" + std::to_string(i) + ";pw;3;1;1");
+  lines.push_back("Исправленный;op7;pw;3;2;1");
+  WriteData("logins.csv", JoinLines(lines));
+  const RunResult r = Run("import");
+  EXPECT_NE(r.Out.find("logins.csv   read 1003, inserted 1002, updated 0, skipped 1"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("logins.csv, line 8: skipped, the logon name \"OP7\" is given again on line 1004, which is "
+                       "imported"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_EQ(Count("User"), 1 + 1002);
+  EXPECT_EQ(Count("User", " where LogonName = 'op7' and DisplayName = 'Исправленный' and MO = 2"), 1);
+}
+
+// When the server refuses a batch part-way, the counts are those it
+// committed (the chunks before the failing row), and its reason stands beside
+// the file it concerns, also when other files follow in the same run.
+TEST_F(AdminToolTest, ARefusedBatchReportsWhatTheServerCommittedAndWhy) {
+  // A rule of the operator's, set on the database outside the server.
+  ExecOutsideTheServer(Server.DbPath(),
+                          "CREATE TRIGGER NoBad BEFORE INSERT ON \"User\" WHEN NEW.LogonName = 'BAD' "
+                          "BEGIN SELECT RAISE(ABORT, 'the operator refuses BAD'); END");
+  std::vector<std::string> lines{"DisplayName;LogonName;Password;GroupRights;MO;Role"};
+  for (int i = 1; i <= 2500; ++i)
+    lines.push_back("Оператор;" + (i == 1502 ? std::string("BAD") : "OP" + std::to_string(i)) + ";pw;3;1;1");
+  WriteData("logins.csv", JoinLines(lines));
+  WriteData("MO.csv",
+            "Name;FullName;Address;Region;Login;DateB;DateE\r\nгб1;больница 1;адрес;регион;gb1;2014-01-01;\r\n");
+  WriteData("zakupka.csv", "Name\r\nаукцион\r\n");
+  WriteData("reason.csv", "Name\r\nиное\r\n");
+  const RunResult r = Run("import");
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Out.find("logins.csv   read 2500, inserted 1000, updated 0, skipped 0, refused by the server 1500"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Err.find("register-admin: logins.csv: the server refused the batch (HTTP 500): batch command 1502 "
+                       "(POST@User) failed: the operator refuses BAD"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_EQ(Count("User"), 1 + 1000);
+  EXPECT_NE(r.Out.find("MO.csv       read 1, inserted 1"), std::string::npos) << r.Out;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <openssl/sha.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -99,7 +101,14 @@ class RawRestClient {
     return url + (url.find('?') == std::string::npos ? "?" : "&") + "session_signature=" + Hex8(sessionID) + tsText +
            Hex8(sig);
   }
-  std::string Sign(const std::string& url) { return SignAt(url, ++Ts_, SessionID_, KeyCrc_); }
+  // Stamped as the framework's client stamps: a counter of 256 ms units that
+  // runs with the clock (the server refuses stamps far ahead of it).
+  std::string Sign(const std::string& url) {
+    const auto units = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                             SignedInAt_).count() / 256;
+    Ts_ = std::max(Ts_, 1000 + static_cast<uint32_t>(units));
+    return SignAt(url, Ts_, SessionID_, KeyCrc_);
+  }
 
   RawAnswer Signed(const std::string& method, const std::string& url, const std::string& body = {}) {
     return Request(method, Sign(url), body);
@@ -127,6 +136,7 @@ class RawRestClient {
     SessionID_ = static_cast<uint32_t>(std::stoul(Result_.substr(0, Result_.find('+'))));
     KeyCrc_ = Crc(Crc(0, Result_), hash);
     Ts_ = 1000;
+    SignedInAt_ = std::chrono::steady_clock::now();
     return 200;
   }
 
@@ -174,4 +184,5 @@ class RawRestClient {
   uint32_t SessionID_ = 0;
   uint32_t KeyCrc_ = 0;
   uint32_t Ts_ = 1000;
+  std::chrono::steady_clock::time_point SignedInAt_ = std::chrono::steady_clock::now();
 };

@@ -1,0 +1,274 @@
+// The register server's rules against what one caller could do to everyone
+// else: choose the IDs of new rows, change the schema by a statement, run a
+// statement for ever, guess passwords side by side, stamp a signature far in
+// the future, read Options in ways the sign-in never needs, or learn the
+// server's internals from its error answers.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "OutsideTheServer.h"
+#include "RawRestClient.h"
+#include "TestServer.h"
+
+namespace {
+
+const std::string kAdmin = "АДМИН";
+const std::string kAdminPassword = "BRAXTUL";
+
+enum Actor { Anonymous, Organisation, Admin };
+
+class ServerRules : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Server = new TestServer();
+    for (auto& c : Clients) c = std::make_unique<RawRestClient>(Server->BaseUrl());
+    ASSERT_EQ(Clients[Admin]->Login(kAdmin, kAdminPassword), 200);
+    AddUser("ORG5", "PASS5", 5);
+    ASSERT_EQ(Clients[Organisation]->Login("ORG5", "PASS5"), 200);
+  }
+  static void TearDownTestSuite() {
+    for (auto& c : Clients) c.reset();
+    delete Server;
+    Server = nullptr;
+  }
+  static void AddUser(const std::string& name, const std::string& password, int mo) {
+    const nlohmann::json user = {{"LogonName", name},       {"DisplayName", name},
+                                 {"PasswordHashHexa", RawRestClient::PasswordHash(password)},
+                                 {"GroupRights", 3},        {"MO", mo},
+                                 {"Role", 1},               {"MOReadOnly", 0},
+                                 {"DateB", ""},             {"DateE", ""}};
+    ASSERT_EQ(Clients[Admin]->Signed("POST", "root/User", user.dump()).Status, 201);
+  }
+  static RawAnswer Send(Actor actor, const std::string& method, const std::string& url, const std::string& body = {}) {
+    RawRestClient& c = *Clients[actor];
+    return actor == Anonymous ? c.Request(method, url, body) : c.Signed(method, url, body);
+  }
+  static std::string AdminList(const std::string& sql) { return Send(Admin, "GET", "root", sql).Body; }
+  static int64_t NewRecordID(const RawAnswer& a) {
+    const auto slash = a.Location.rfind('/');
+    return slash == std::string::npos ? 0 : std::stoll(a.Location.substr(slash + 1));
+  }
+
+  static TestServer* Server;
+  static std::unique_ptr<RawRestClient> Clients[3];
+};
+TestServer* ServerRules::Server = nullptr;
+std::unique_ptr<RawRestClient> ServerRules::Clients[3];
+
+// A row at the top of the ID range would leave no ID for any later insert.
+TEST_F(ServerRules, NewRowsGetTheirIDsFromTheServer) {
+  const std::string top = "9223372036854775807";
+  struct Case {
+    const char* Name;
+    Actor Who;
+    std::string Method, Url, Body;
+    long Status;
+  } refused[] = {
+      {"insert with an ID", Organisation, "POST", "root/Recs", R"({"ID":)" + top + R"(,"MO":5})", 403},
+      {"insert with a RowID", Organisation, "POST", "root/Recs", R"({"RowID":17,"MO":5})", 403},
+      {"batch insert with a RowID", Organisation, "PUT", "root/Recs/Batch",
+       R"({"Recs":["POST",{"MO":5,"Series":"first"},"POST",{"RowID":)" + top + R"(,"MO":5}]})", 403},
+      {"batch of root with a RowID", Organisation, "PUT", "root/Batch",
+       R"(["POST@Recs",{"RowID":)" + top + R"(,"MO":5}])", 403},
+      {"administrator's insert at the top", Admin, "POST", "root/Recs", R"({"RowID":)" + top + R"(,"MO":5})", 400},
+      {"administrator's batch at the top", Admin, "PUT", "root/Recs/Batch",
+       R"({"Recs":["POST",{"RowID":)" + top + R"(,"MO":5}]})", 400},
+      {"administrator's statement at the top", Admin, "POST", "root",
+       "INSERT INTO Recs(ID,MO) VALUES(" + top + ",5)", 403},
+      {"administrator's statement moving a row to the top", Admin, "POST", "root",
+       "INSERT INTO Recs(MO) VALUES(5); UPDATE Recs SET ID=" + top + " WHERE ID=(SELECT max(ID) FROM Recs)", 403},
+      {"administrator's statement on the ID counter", Admin, "POST", "root",
+       "UPDATE sqlite_sequence SET seq=" + top + " WHERE name='Recs'", 403},
+  };
+  const std::string before = AdminList("SELECT ID,MO,Series FROM Recs ORDER BY ID");
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Name);
+    const RawAnswer a = Send(c.Who, c.Method, c.Url, c.Body);
+    EXPECT_EQ(a.Status, c.Status) << a.Body;
+  }
+  EXPECT_EQ(AdminList("SELECT ID,MO,Series FROM Recs ORDER BY ID"), before) << "nothing of them was written";
+
+  // Every caller still inserts, with the next ID in turn.
+  const RawAnswer first = Send(Organisation, "POST", "root/Recs", R"({"MO":5})");
+  ASSERT_EQ(first.Status, 201);
+  const RawAnswer second = Send(Admin, "POST", "root/Recs", R"({"MO":6})");
+  ASSERT_EQ(second.Status, 201);
+  EXPECT_EQ(NewRecordID(second), NewRecordID(first) + 1);
+
+  // The administrator may still choose an ID in the range, as framework clients can.
+  const RawAnswer chosen = Send(Admin, "POST", "root/Recs", R"({"RowID":900000,"MO":5})");
+  EXPECT_EQ(chosen.Status, 201);
+  EXPECT_EQ(chosen.Location, "Recs/900000");
+  EXPECT_EQ(NewRecordID(Send(Organisation, "POST", "root/Recs", R"({"MO":5})")), 900001);
+}
+
+// Statements change rows of the register's tables; nothing of the schema.
+TEST_F(ServerRules, StatementsChangeRowsOnly) {
+  struct Case {
+    const char* Name;
+    std::string Sql;
+    long Status;
+  } cases[] = {
+      {"update of rows", "UPDATE Reason SET Name=upper(Name)", 200},
+      {"insert from a select", "INSERT INTO Reason(Name) SELECT 'R' || ID FROM MO", 200},
+      {"delete", "DELETE FROM Reason WHERE Name='NONE'", 200},
+      {"recursive insert", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<3) "
+                           "INSERT INTO Zakupka(Name) SELECT 'Z' || x FROM c", 200},
+      {"trigger", "CREATE TRIGGER Leak AFTER INSERT ON Recs BEGIN "
+                  "UPDATE Options SET Value=(SELECT Name FROM MO LIMIT 1); END", 403},
+      {"temporary trigger", "CREATE TEMP TRIGGER Leak AFTER INSERT ON Recs BEGIN DELETE FROM Recs; END", 403},
+      {"view", "CREATE VIEW Everything AS SELECT * FROM Recs", 403},
+      {"table", "CREATE TABLE Extra(x)", 403},
+      {"index", "CREATE INDEX Extra ON Recs(Series)", 403},
+      {"dropped index", "DROP INDEX IndexMOName", 403},
+      {"dropped table", "DROP TABLE Reason", 403},
+      {"altered table", "ALTER TABLE Reason ADD COLUMN Extra", 403},
+      {"renamed table", "ALTER TABLE Reason RENAME TO Gone", 403},
+      {"virtual table", "CREATE VIRTUAL TABLE Extra USING fts4(x)", 403},
+      {"analyze", "ANALYZE", 403},
+      {"reindex", "REINDEX", 403},
+      {"write to the schema table", "DELETE FROM sqlite_master", 403},
+      {"statistics", "DELETE FROM sqlite_stat1", 403},
+      {"second statement after a good one", "UPDATE Reason SET Name=Name; CREATE TABLE Extra(x)", 403},
+  };
+  const std::string schema = "SELECT type,name,sql FROM sqlite_master ORDER BY name";
+  const std::string before = AdminList(schema);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RawAnswer a = Send(Admin, "POST", "root", c.Sql);
+    EXPECT_EQ(a.Status, c.Status) << a.Body;
+  }
+  EXPECT_EQ(AdminList(schema), before);
+  // Everyone's writes still work, with no trigger behind them.
+  EXPECT_EQ(Send(Organisation, "POST", "root/Recs", R"({"MO":5})").Status, 201);
+}
+
+// Guesses sent side by side are checked one at a time and, past five failures,
+// no sooner than the delay: forty at once count as a handful of failures, so
+// the next guess is not held for the longest delay, and the right password
+// still signs in.
+TEST_F(ServerRules, PasswordGuessesSideBySideAreNotAllChecked) {
+  AddUser("GUESSED", "RIGHT", 9);
+  std::vector<std::future<long>> guesses;
+  for (int i = 0; i < 40; ++i)
+    guesses.push_back(std::async(std::launch::async, [i] {
+      RawRestClient guesser(Server->BaseUrl());
+      return guesser.Login("GUESSED", "WRONG" + std::to_string(i));
+    }));
+  for (auto& g : guesses) EXPECT_EQ(g.get(), 403);
+
+  RawRestClient next(Server->BaseUrl());
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(next.Login("GUESSED", "WRONG"), 403);
+  // Forty failures checked would hold this answer for 10 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  RawRestClient user(Server->BaseUrl());
+  EXPECT_EQ(user.Login("GUESSED", "RIGHT"), 200);
+}
+
+// Without a session a list may read Options as the version read does, and no
+// more: rows multiplied by joins of the table with itself would hold the
+// server's workers for anyone who asks.
+TEST_F(ServerRules, WithoutASessionAListReadsOptionsOnce) {
+  struct Case {
+    const char* Name;
+    std::string Sql;
+    long Anonymous, Organisation;
+  } cases[] = {
+      {"the version read", "SELECT ID,MO,Name,Value FROM Options WHERE Name=:('version'): LIMIT 1", 200, 200},
+      {"with an alias and an order", "SELECT o.Name FROM Options AS o ORDER BY o.ID DESC", 200, 200},
+      {"a quoted name, a count and a comment", "SELECT count(*) FROM \"Options\"; -- the rows", 200, 200},
+      {"keywords inside a literal", "select name from options where value <> 'SELECT 1 FROM x, y JOIN z'", 200, 200},
+      {"grouped", "SELECT MO, count(*) FROM Options GROUP BY MO HAVING count(*) > 0", 200, 200},
+      {"a cross join with itself", "SELECT count(*) FROM Options a, Options b, Options c, Options d", 403, 200},
+      {"a join with itself", "SELECT a.Name FROM Options a JOIN Options b ON a.ID<>b.ID", 403, 200},
+      {"a cross join written out", "SELECT count(*) FROM Options CROSS JOIN Options", 403, 200},
+      {"a sub-query", "SELECT Name FROM Options WHERE ID IN (SELECT ID FROM Options)", 403, 200},
+      {"a sub-query in FROM", "SELECT Name FROM (SELECT Name FROM Options)", 403, 200},
+      {"a compound", "SELECT Name FROM Options UNION ALL SELECT Name FROM Options", 403, 200},
+      {"an endless recursion beside it",
+       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM Options, c", 403, 400},
+      {"a schema name", "SELECT Name FROM main.Options", 403, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RawAnswer anonymous = Send(Anonymous, "GET", "root", c.Sql);
+    EXPECT_EQ(anonymous.Status, c.Anonymous) << anonymous.Body;
+    if (c.Organisation == 200) {
+      EXPECT_EQ(Send(Organisation, "GET", "root", c.Sql).Status, 200);
+    }
+  }
+}
+
+// Error answers tell an organisation user or a caller without a session the
+// status in the protocol's form and nothing of the server's internals; the
+// administrator and the server's log get the detail.
+TEST_F(ServerRules, ErrorDetailIsForTheAdministratorAndTheLogOnly) {
+  struct Case {
+    const char* Name;
+    Actor Who;
+    std::string Method, Url, Body;
+    long Status;
+    const char* Detail;
+  } cases[] = {
+      {"unknown column in a list", Organisation, "GET", "root", "SELECT NoSuchColumn FROM Recs", 400,
+       "no such column: NoSuchColumn"},
+      {"unknown column without a session", Anonymous, "GET", "root", "SELECT NoSuchColumn FROM Options", 400,
+       "no such column: NoSuchColumn"},
+      {"malformed JSON", Organisation, "POST", "root/Recs", R"({"MO":5,)", 400, "malformed JSON"},
+      {"unknown column in a write", Organisation, "PUT", "root/Recs/Batch", R"({"Recs":["POST",{"Secret":1}]})",
+       400, "unknown column Secret"},
+      {"a row of another organisation", Organisation, "PUT", "root/Recs/Batch", R"({"Recs":["POST",{"MO":6}]})", 403,
+       "another organisation"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const RawAnswer a = Send(c.Who, c.Method, c.Url, c.Body);
+    EXPECT_EQ(a.Status, c.Status);
+    const std::string reason = c.Status == 400 ? "Bad Request" : "Forbidden";
+    EXPECT_EQ(a.Body, "{\r\n\"errorCode\":" + std::to_string(c.Status) + ",\r\n\"errorText\":\"" + reason + "\"\r\n}");
+    EXPECT_NE(Server->LogText().find(c.Detail), std::string::npos) << "the log keeps the detail";
+    const RawAnswer admin = Send(Admin, c.Method, c.Url, c.Body);
+    if (admin.Status >= 400) {
+      EXPECT_NE(admin.Body.find(c.Detail), std::string::npos) << admin.Body;
+    }
+  }
+  // The protocol's own refusals keep their texts.
+  const RawAnswer unsigned_ = Send(Anonymous, "GET", "root/Recs/1");
+  EXPECT_EQ(unsigned_.Status, 403);
+  EXPECT_NE(unsigned_.Body.find("Authentication Failed: Invalid signature (0)"), std::string::npos);
+}
+
+// Signing in again and again keeps at most 256 sessions of the user open: the
+// oldest goes first, and no other user's session is touched.
+TEST_F(ServerRules, OneUserHoldsAtMost256SessionsTheOldestGoFirst) {
+  AddUser("MANY", "PASS", 5);
+  std::vector<std::unique_ptr<RawRestClient>> sessions;
+  for (int i = 0; i < 260; ++i) {
+    sessions.push_back(std::make_unique<RawRestClient>(Server->BaseUrl()));
+    ASSERT_EQ(sessions.back()->Login("MANY", "PASS"), 200) << i;
+  }
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    const long expected = i < 4 ? 403 : 200;
+    EXPECT_EQ(sessions[i]->Signed("POST", "root/CacheFlush/_ping_").Status, expected) << i;
+  }
+  EXPECT_EQ(Send(Organisation, "POST", "root/CacheFlush/_ping_").Status, 200);
+}
+
+// A row at the top of the IDs that an earlier version let in blocks every
+// insert; the administrator deletes it by a statement, and inserts work again.
+TEST_F(ServerRules, ARowAtTheTopOfTheIDsLeftByAnEarlierVersionCanBeDeleted) {
+  ExecOutsideTheServer(Server->DbPath(), "INSERT INTO Reason(ID,Name) VALUES(9223372036854775807,'top')");
+  EXPECT_EQ(Send(Admin, "POST", "root/Reason", R"({"Name":"next"})").Status, 500) << "no ID left to give";
+  EXPECT_EQ(Send(Admin, "POST", "root", "UPDATE Reason SET Name='still there'").Status, 403)
+      << "no statement leaves the row in place";
+  ASSERT_EQ(Send(Admin, "POST", "root", "DELETE FROM Reason WHERE ID > 9007199254740991").Status, 200);
+  const RawAnswer next = Send(Admin, "POST", "root/Reason", R"({"Name":"next"})");
+  EXPECT_EQ(next.Status, 201) << next.Body;
+}
+
+}  // namespace
