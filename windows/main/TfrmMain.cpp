@@ -267,6 +267,13 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   if (event->isAccepted()) QApplication::quit();
 }
 
+void TfrmMain::RememberKey(const QKeyEvent* key, QWidget* receiver) {
+  fSeenKey = key;
+  fSeenKeyCode = key->key();
+  fSeenKeyTime = key->timestamp();
+  fSeenReceiver = receiver;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
@@ -275,12 +282,16 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
       if (!widget || widget->window() != this) break;
       // A key the control leaves travels up to its parents as the same
       // event, also after a question the key opened was answered.
-      const bool passedUp = event == fSeenKey && key->key() == fSeenKeyCode && fSeenReceiver &&
-                            fSeenReceiver != widget && widget->isAncestorOf(fSeenReceiver);
-      fSeenKey = event;
-      fSeenKeyCode = key->key();
-      fSeenReceiver = widget;
-      if (!passedUp) ClientKeyDown(key->key());
+      const bool passedUp = event == fSeenKey && key->key() == fSeenKeyCode && key->timestamp() == fSeenKeyTime &&
+                            fSeenReceiver && fSeenReceiver != widget && widget->isAncestorOf(fSeenReceiver);
+      RememberKey(key, widget);
+      if (passedUp) break;
+      const QPointer<QWidget> receiver(widget);
+      ClientKeyDown(key->key());
+      // The question a key opens lets other events run, this key's own
+      // release among them, which ends the remembered press; the rest of
+      // this key's way up to the parents is still the same press.
+      if (receiver) RememberKey(key, receiver);
       break;
     }
     case QEvent::KeyRelease: {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QEvent;
+class QKeyEvent;
 class QLabel;
 class QTabWidget;
 class TAboutPage;
@@ -90,11 +91,14 @@ class TfrmMain : public QWidget {
   void PlaceHolderChildren();
 
   TCloseAction fCloseAction = TCloseAction::Close;
+  void RememberKey(const QKeyEvent* key, QWidget* receiver);
+
   // The key press ClientKeyDown saw last and the widget it last reached, so
   // that a key travelling up from a control to its parents is handled once;
   // forgotten on a release in this window.
   const QEvent* fSeenKey = nullptr;
   int fSeenKeyCode = 0;
+  quint64 fSeenKeyTime = 0;
   QPointer<QWidget> fSeenReceiver;
 };
 
