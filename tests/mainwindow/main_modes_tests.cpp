@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -156,6 +158,33 @@ TEST_F(MainModesTest, AddEmptiesTheEntryBoxesAndResetsTheirFrames) {
   EXPECT_EQ(drug->edtDrug->FrameColor(), QColor(192, 192, 192));
   // The contract type is not among the emptied boxes.
   EXPECT_EQ(data->cbbRekvType->currentIndex(), 1);
+}
+
+TEST_F(MainModesTest, EntryStartsInTheDrugBoxWhicheverBoxWasUsedLast) {
+  OpenWithRecords(2);
+  const std::pair<const char*, std::function<void()>> openings[] = {
+      {"Insert", [this] { Press(Qt::Key_Insert); }},
+      {"Добавить", [this] { QTest::mouseClick(Main->tsList->btnAdd, Qt::LeftButton); }},
+      {"Enter on the list", [this] { Press(Qt::Key_Return); }},
+  };
+  for (const auto& [name, open] : openings) {
+    SCOPED_TRACE(name);
+    // A box of the last entry kept the focus when the pages were left.
+    ClientControl(0);
+    Main->tsDataLS->edtVendor->setFocus(Qt::OtherFocusReason);
+    Main->pcMain->setCurrentWidget(Main->tsDataInfo);
+    Main->tsDataInfo->edtRekvNum->setFocus(Qt::OtherFocusReason);
+    Main->pcMain->setCurrentWidget(Main->tsDataLS);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Main->tsDataLS->edtVendor));
+    Press(Qt::Key_Escape);
+    ASSERT_EQ(ActivePage(), Main->tsList);
+
+    open();
+
+    EXPECT_EQ(ActivePage(), Main->tsDataLS);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Main->tsDataLS->edtDrug));
+    Press(Qt::Key_Escape);
+  }
 }
 
 TEST_F(MainModesTest, EscWithTheMenuOpenOnATaskPageClosesBothAtOnce) {

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QResizeEvent>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolTip>
@@ -57,6 +59,25 @@ const char* const kPageControlStyle =
     " border-top: 0; border-bottom-left-radius: 6px; border-bottom-right-radius: 6px; background: #e6e6e6; }"
     "QTabBar::tab:selected { background: white; }";
 
+// The window's hints (bhMain) come after 300 ms instead of the platform's
+// pause; other windows keep theirs.
+class TMainHintStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ToolTip_WakeUpDelay && widget && frmMain && widget->window() == frmMain) return kMainHintPause;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+// Before the hint font: a new style resets the fonts of the widget classes.
+void InstallMainHintStyle() {
+  if (dynamic_cast<TMainHintStyle*>(QApplication::style())) return;
+  // A fresh copy of the present style, which the proxy owns.
+  QApplication::setStyle(new TMainHintStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
 bool IsWindowFocusChange(const QFocusEvent* event) {
   return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
 }
@@ -85,6 +106,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
   BindHandlers();
   // The window's hints replace the application's: the title past the bar's
   // width, the button hints and the grid's cell texts read in Tahoma 19 px.
+  InstallMainHintStyle();
   QToolTip::setFont(Tahoma(19));
   SetAlphaBlendValue(this, 255);
   ClientFormCreate();

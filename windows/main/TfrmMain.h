@@ -102,5 +102,8 @@ class TfrmMain : public QWidget {
   QPointer<QWidget> fSeenReceiver;
 };
 
+// How long the pointer rests on a control of the window before its hint shows.
+constexpr int kMainHintPause = 300;
+
 // The one main window while it exists, otherwise null.
 extern TfrmMain* frmMain;
