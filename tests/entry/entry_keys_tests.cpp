@@ -93,8 +93,7 @@ class EntryKeysTest : public EntryFixture {
   // Waits until the message window has gone, so that the next case starts
   // from the main window alone.
   void WaitForQuiet() {
-    QTRY_VERIFY(!Message->isVisible());
-    QTRY_VERIFY(!GrayOutForms);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Message->isVisible() && !GrayOutForms; }));
   }
 };
 
@@ -113,7 +112,7 @@ TEST_F(EntryKeysTest, DeleteOnTheListAsksOnceAndDeletesAtMostOneRecord) {
     Showings.clear();
 
     Tap(Main->tsList->dgList, Qt::Key_Delete, c.Press);
-    WaitForQuiet();
+    ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
 
     ASSERT_EQ(Showings.size(), 1u);
     EXPECT_EQ(Showings[0].Caption, QStringLiteral("Удаление записи"));
@@ -140,7 +139,7 @@ TEST_F(EntryKeysTest, EnterOnAnIncompleteFormWarnsOnceOnEitherPage) {
       Showings.clear();
 
       Tap(box, Qt::Key_Return, c.Press);
-      WaitForQuiet();
+      ASSERT_NO_FATAL_FAILURE(WaitForQuiet());
 
       ASSERT_EQ(Showings.size(), 1u);
       EXPECT_EQ(Showings[0].Text, QStringLiteral("Все поля должны быть верно заполнены"));

@@ -54,12 +54,23 @@ class MainModesTest : public MainWindowFixture {
                 !IsAnimating(Main->pnlSaveHolder) && !IsAnimating(Main->pnlMenu));
   }
 
-  void Press(Qt::Key key) {
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Main.get();
-    QTest::keyClick(target, key);
+    QTest::keyClick(target, key, modifiers);
   }
 
   QWidget* ActivePage() const { return Main->pcMain->currentWidget(); }
+
+  // True once the widget has the focus, within the usual wait; says which
+  // widget has it otherwise.
+  static ::testing::AssertionResult FocusComes(QWidget* widget) {
+    if (QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }))
+      return ::testing::AssertionSuccess();
+    QWidget* focus = QApplication::focusWidget();
+    return ::testing::AssertionFailure() << "the focus is on "
+                                         << (focus ? focus->objectName().toStdString() : std::string("nothing"))
+                                         << ", not on " << widget->objectName().toStdString();
+  }
 
   void ExpectListLook() {
     EXPECT_EQ(VisibleTabs(), QStringList{QStringLiteral("Список")});
@@ -175,14 +186,18 @@ TEST_F(MainModesTest, EntryStartsInTheDrugBoxWhicheverBoxWasUsedLast) {
     Main->pcMain->setCurrentWidget(Main->tsDataInfo);
     Main->tsDataInfo->edtRekvNum->setFocus(Qt::OtherFocusReason);
     Main->pcMain->setCurrentWidget(Main->tsDataLS);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Main->tsDataLS->edtVendor));
+    ASSERT_TRUE(FocusComes(Main->tsDataLS->edtVendor));
     Press(Qt::Key_Escape);
     ASSERT_EQ(ActivePage(), Main->tsList);
 
     open();
 
     EXPECT_EQ(ActivePage(), Main->tsDataLS);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Main->tsDataLS->edtDrug));
+    EXPECT_TRUE(FocusComes(Main->tsDataLS->edtDrug));
+    // The data page starts at its first box too.
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(ActivePage(), Main->tsDataInfo);
+    EXPECT_TRUE(FocusComes(Main->tsDataInfo->edtSeries));
     Press(Qt::Key_Escape);
   }
 }
@@ -383,4 +398,29 @@ TEST_F(MainModesTest, PointerLeavingTheMenuClosesItUnlessItIsOnTheMenusOwnButton
   Main->pnlMenuMouseLeave();
   WaitUntilStill();
   EXPECT_EQ(menu->x(), MenuParkedLeft());
+}
+
+TEST_F(MainModesTest, CtrlTabMovesBetweenTheShownEntryPagesOnlyAndIntoTheirBoxes) {
+  OpenWithRecords(2);
+  Press(Qt::Key_Insert);
+  ASSERT_EQ(ActivePage(), Main->tsDataLS);
+  Main->tsDataLS->edtVendor->setFocus(Qt::OtherFocusReason);
+  const struct {
+    Qt::KeyboardModifiers Modifiers;
+    QWidget* Page;
+    QWidget* Box;  // the box the typing goes to
+  } steps[] = {
+      {Qt::ControlModifier, Main->tsDataInfo, Main->tsDataInfo->edtSeries},
+      // Past the last shown page to the first, never to a hidden one.
+      {Qt::ControlModifier, Main->tsDataLS, Main->tsDataLS->edtVendor},
+      {Qt::ControlModifier | Qt::ShiftModifier, Main->tsDataInfo, Main->tsDataInfo->edtSeries},
+      {Qt::ControlModifier | Qt::ShiftModifier, Main->tsDataLS, Main->tsDataLS->edtVendor},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Box->objectName().toStdString());
+    Press(Qt::Key_Tab, step.Modifiers);
+    EXPECT_EQ(ActivePage(), step.Page);
+    EXPECT_EQ(VisibleTabs(), (QStringList{QStringLiteral("Препарат"), QStringLiteral("Данные")}));
+    EXPECT_TRUE(FocusComes(step.Box));
+  }
 }

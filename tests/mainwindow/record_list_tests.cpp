@@ -378,7 +378,7 @@ TEST_F(RecordSearchTest, TheFirstLetterTypedOnTheListOpensTheSearchInUpperCase) 
   for (const auto& [key, shown] : typed) {
     SCOPED_TRACE(key.toStdString());
     Grid()->setFocus();
-    QTRY_COMPARE(panel->y(), resting);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->y() == resting; }));
     TypeText(Grid(), key);
     EXPECT_TRUE(search->hasFocus());
     EXPECT_EQ(search->text(), shown);

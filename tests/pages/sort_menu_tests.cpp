@@ -151,7 +151,7 @@ TEST_F(SortMenuTest, APickWhoseReloadFailsKeepsTheDirectionArrowAndButtonOfTheLi
   OpenPopup();
   QTest::mouseClick(Sort->btnOrderByRekvDate, Qt::LeftButton);
   ASSERT_EQ(OrderByClause, byDateDown);
-  QTRY_COMPARE(AlphaBlendValue(Sort.get()), 0);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return AlphaBlendValue(Sort.get()) == 0; }));
   Server.Stop();
 
   // Another key, then the same key: neither list comes.
@@ -169,7 +169,7 @@ TEST_F(SortMenuTest, APickWhoseReloadFailsKeepsTheDirectionArrowAndButtonOfTheLi
       EXPECT_EQ(GlyphName(button), byDate ? "sort_down" : "sort_none") << button->objectName().toStdString();
       EXPECT_EQ(button->Down(), byDate) << button->objectName().toStdString();
     }
-    QTRY_COMPARE(AlphaBlendValue(Sort.get()), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return AlphaBlendValue(Sort.get()) == 0; }));
   }
 }
 

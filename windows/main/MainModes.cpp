@@ -76,9 +76,13 @@ std::vector<QWidget*> EntryControls() {
           f.tsDataInfo->dedtRekvDate, f.tsDataInfo->cbbReason};
 }
 
-// The page would give the focus back to the box used last, which may be
-// any box of an earlier record; entry starts at the drug.
-void FocusFirstEntryBox() { frmMain->tsDataLS->edtDrug->setFocus(Qt::OtherFocusReason); }
+// The pages would give the focus back to the box used last, which may be
+// any box of an earlier record; entry starts at the drug, and the data page
+// at its first box.
+void FocusFirstEntryBox() {
+  if (QWidget* last = frmMain->tsDataInfo->focusWidget(); last && !last->hasFocus()) last->clearFocus();
+  frmMain->tsDataLS->edtDrug->setFocus(Qt::OtherFocusReason);
+}
 
 bool ListHasRows() { return ListTable != nullptr && ListTable->RowCount() > 0; }
 

@@ -78,6 +78,25 @@ void InstallMainHintStyle() {
   QApplication::setStyle(new TMainHintStyle(QStyleFactory::create(QApplication::style()->name())));
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab, which the page control takes to step through
+// its pages, hidden ones included.
+bool IsPageSwitchKey(const QKeyEvent& key) {
+  return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) && (key.modifiers() & Qt::ControlModifier);
+}
+
+// The control of the page that typing goes to: the one last used there, or
+// else the page's first in the tab order.
+QWidget* PageFocusTarget(QWidget* page) {
+  QWidget* last = page->focusWidget();
+  if (last && last != page && last->isVisible() && last->isEnabled()) return last;
+  for (QWidget* next = page->nextInFocusChain(); next != page; next = next->nextInFocusChain()) {
+    if (!page->isAncestorOf(next)) continue;
+    if ((next->focusPolicy() & Qt::TabFocus) && !next->focusProxy() && next->isVisible() && next->isEnabled())
+      return next;
+  }
+  return nullptr;
+}
+
 bool IsWindowFocusChange(const QFocusEvent* event) {
   return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
 }
@@ -289,6 +308,21 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   if (event->isAccepted()) QApplication::quit();
 }
 
+void TfrmMain::ShowNextShownPage(bool forward) {
+  const int count = pcMain->count();
+  int index = pcMain->currentIndex();
+  for (int step = 1; step < count; ++step) {
+    index = (index + (forward ? 1 : count - 1)) % count;
+    if (pcMain->isTabVisible(index) && pcMain->isTabEnabled(index)) break;
+  }
+  if (index == pcMain->currentIndex()) return;
+  QWidget* page = pcMain->widget(index);
+  pcMain->setCurrentWidget(page);
+  // Whether the window is active or not, what is typed next goes into a
+  // box of the page the user sees.
+  if (QWidget* target = PageFocusTarget(page)) target->setFocus(Qt::TabFocusReason);
+}
+
 void TfrmMain::RememberKey(const QKeyEvent* key, QWidget* receiver) {
   fSeenKey = key;
   fSeenKeyCode = key->key();
@@ -308,6 +342,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
                             fSeenReceiver && fSeenReceiver != widget && widget->isAncestorOf(fSeenReceiver);
       RememberKey(key, widget);
       if (passedUp) break;
+      if (IsPageSwitchKey(*key)) {
+        ShowNextShownPage(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+      }
       const QPointer<QWidget> receiver(widget);
       ClientKeyDown(key->key());
       // The question a key opens lets other events run, this key's own

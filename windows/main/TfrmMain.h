@@ -91,6 +91,9 @@ class TfrmMain : public QWidget {
   void PlaceHolderChildren();
 
   TCloseAction fCloseAction = TCloseAction::Close;
+  // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous page whose tab is
+  // shown, and the focus into it; hidden pages are never reached.
+  void ShowNextShownPage(bool forward);
   void RememberKey(const QKeyEvent* key, QWidget* receiver);
 
   // The key press ClientKeyDown saw last and the widget it last reached, so
