@@ -120,7 +120,17 @@ TValue GetOption(const std::string& name, const TValue& defaultValue, int32_t mo
 }
 
 float GetServerVersion() {
-  return static_cast<float>(ValueToFloat(GetOption("version", CurrencyValue(DefaultServerVersion), 0)));
+  const TValue value = GetOption("version", CurrencyValue(DefaultServerVersion), 0);
+  // The version is written by whichever machine set it, in that machine's
+  // locale: a point and a comma both separate the decimals.
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    std::string either = *text;
+    for (char& c : either)
+      if (c == '.' || c == ',') c = FormatSettings.DecimalSeparator;
+    double version = 0;
+    if (TryStrToFloat(either, version, FormatSettings)) return static_cast<float>(version);
+  }
+  return static_cast<float>(ValueToFloat(value));
 }
 
 void SetServerVersion() { SetOption("version", CurrencyValue(DefaultServerVersion), 0); }

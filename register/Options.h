@@ -42,7 +42,8 @@ TValue GetOption(const std::string& name, const TValue& defaultValue, int32_t mo
 // the default of the "version" option and what the version mode writes.
 inline constexpr double DefaultServerVersion = 1.7;
 
-// The lowest client version the server accepts ("version", default 1.7).
+// The lowest client version the server accepts ("version", default 1.7);
+// its decimals may be separated by a point or a comma.
 float GetServerVersion();
 void SetServerVersion();
 

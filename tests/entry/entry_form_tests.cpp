@@ -11,6 +11,8 @@
 #include "EntryFixture.h"
 #include "EntryLookups.h"
 #include "PriceRules.h"
+#include "TDrawGrid.h"
+#include "TPngSpeedButton.h"
 
 namespace {
 
@@ -272,10 +274,36 @@ TEST_F(EntryFormTest, LoadingARecordWhoseDrugLeftTheRegisterClearsTheDrugBox) {
   EXPECT_EQ(DrugPage().edtVendor->Tag(), TEntryRegister::kFarmaPlus);
 }
 
-TEST_F(EntryFormTest, EditingARecordThatIsGoneStaysOnTheList) {
+TEST_F(EntryFormTest, EditingARecordThatIsGoneSaysSoAndDropsItsRow) {
+  AddStoredRecord(TEntryRegister::kAnalgin, TEntryRegister::kFarmaPlus);
   const TID id = AddStoredRecord(TEntryRegister::kAspirin, TEntryRegister::kFarmaPlus);
   ASSERT_TRUE(LoadRecordList());
+  ASSERT_EQ(ListTable->RowCount(), 2);
+  Main->tsList->dgList->SetRow(2);
+  // Another user deletes the record behind this client's back.
   ASSERT_TRUE(Admin->Delete(TSQLRecs::Descriptor(), id));
+  const size_t shown = Showings.size();
+  ClientControl(1);
+
+  ASSERT_EQ(Showings.size(), shown + 1);
+  EXPECT_EQ(Showings.back().Caption, QStringLiteral("Внимание"));
+  EXPECT_EQ(Showings.back().Text, QStringLiteral("Эта запись уже удалена. Список записей обновлен."));
+  EXPECT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsList));
+  EXPECT_EQ(VisibleTabs(), QStringList{QStringLiteral("Список")});
+  // The dead row is gone, so Enter now opens the record that is there.
+  ASSERT_EQ(ListTable->RowCount(), 1);
+  EXPECT_EQ(SelectedListRow(), 1);
+  EXPECT_TRUE(Main->tsList->btnEdit->isEnabled());
+  ClientControl(1);
+  EXPECT_EQ(Showings.size(), shown + 1);
+  EXPECT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsDataLS));
+  EXPECT_EQ(DrugPage().edtDrug->Tag(), TEntryRegister::kAnalgin);
+}
+
+TEST_F(EntryFormTest, EditingWhileTheServerDoesNotAnswerSaysSoAndKeepsTheList) {
+  AddStoredRecord(TEntryRegister::kAspirin, TEntryRegister::kFarmaPlus);
+  ASSERT_TRUE(LoadRecordList());
+  Server.Stop();
   const size_t shown = Showings.size();
   ClientControl(1);
 
@@ -283,7 +311,7 @@ TEST_F(EntryFormTest, EditingARecordThatIsGoneStaysOnTheList) {
   EXPECT_EQ(Showings.back().Caption, QStringLiteral("Ошибка!"));
   EXPECT_EQ(Showings.back().Text, QString::fromStdString(GetServerNotAnsweringText()));
   EXPECT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsList));
-  EXPECT_EQ(VisibleTabs(), QStringList{QStringLiteral("Список")});
+  EXPECT_EQ(ListTable->RowCount(), 1);
 }
 
 TEST_F(EntryFormTest, AddingStartsWithoutTheChoicesAndPricesOfTheLastRecord) {

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QStackedWidget>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -69,7 +70,7 @@ class ExportPageTest : public MainWindowFixture {
       Opened.push_back(request.FileName);
       if (LaunchError.isEmpty()) return 0;
       reason = LaunchError;
-      return 2;
+      return LaunchCode;
     });
     PreviousShower_ = SetMessageBoxShower([this](const QString& text, bool error) {
       Boxes.push_back({text, error});
@@ -107,6 +108,7 @@ class ExportPageTest : public MainWindowFixture {
   ScopedTempDir Export;
   std::vector<QString> Opened;
   QString LaunchError;
+  int LaunchCode = ENOENT;
   std::vector<TBox> Boxes;
   std::vector<bool> CursorAtBox;
   static constexpr int32_t kMarchDrug = 1001;
@@ -345,6 +347,28 @@ TEST_F(ExportPageTest, FileThatCannotBeOpenedShowsTheSystemsReason) {
   EXPECT_TRUE(Boxes[0].Error);
   EXPECT_TRUE(Boxes[0].Text.contains(LaunchError)) << Boxes[0].Text.toStdString();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ExportPageTest, FileThatNoProgramOpensIsSaidToBeSavedAndWhere) {
+  CreateWithRecords();
+  LaunchError = QStringLiteral("No application is associated with the file for this operation");
+  LaunchCode = ENoAssociatedProgram;
+  for (const char* button : {"btnExportExcel", "btnExportCSV"}) {
+    SCOPED_TRACE(button);
+    Opened.clear();
+    Boxes.clear();
+
+    Click(button);
+
+    ASSERT_EQ(Opened.size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(Opened[0].toStdString()));
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_FALSE(Boxes[0].Error);
+    EXPECT_EQ(Boxes[0].Text, QStringLiteral("Файл сохранен:\n") + Opened[0] +
+                                 QStringLiteral("\n\nПрограмма для открытия файлов этого типа не найдена, "
+                                                "откройте его сами."));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
 }
 
 TEST_F(ExportPageTest, MissingTemplateIsToldBeforeNoData) {

@@ -91,8 +91,9 @@ TEST_P(ProgramVersionTest, RequiredVersionDecidesWhetherTheLoginShows) {
 INSTANTIATE_TEST_SUITE_P(Versions, ProgramVersionTest,
                          ::testing::Values(VersionCase{"Higher", "1,72", false, "1.72"},
                                            VersionCase{"WholeNumber", "2", false, "2.00"},
-                                           // The other decimal separator is not the locale's: shown as stored.
+                                           // Written under a locale whose separator is the point.
                                            VersionCase{"HigherWithAPoint", "1.72", false, "1.72"},
+                                           VersionCase{"LowerWithAPoint", "1.5", true, ""},
                                            VersionCase{"Equal", "1,71", true, ""},
                                            VersionCase{"Lower", "1,5", true, ""},
                                            // A text no conversion reads is shown as stored.

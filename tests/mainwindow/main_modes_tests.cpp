@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
@@ -52,12 +54,23 @@ class MainModesTest : public MainWindowFixture {
                 !IsAnimating(Main->pnlSaveHolder) && !IsAnimating(Main->pnlMenu));
   }
 
-  void Press(Qt::Key key) {
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Main.get();
-    QTest::keyClick(target, key);
+    QTest::keyClick(target, key, modifiers);
   }
 
   QWidget* ActivePage() const { return Main->pcMain->currentWidget(); }
+
+  // True once the widget has the focus, within the usual wait; says which
+  // widget has it otherwise.
+  static ::testing::AssertionResult FocusComes(QWidget* widget) {
+    if (QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }))
+      return ::testing::AssertionSuccess();
+    QWidget* focus = QApplication::focusWidget();
+    return ::testing::AssertionFailure() << "the focus is on "
+                                         << (focus ? focus->objectName().toStdString() : std::string("nothing"))
+                                         << ", not on " << widget->objectName().toStdString();
+  }
 
   void ExpectListLook() {
     EXPECT_EQ(VisibleTabs(), QStringList{QStringLiteral("Список")});
@@ -156,6 +169,37 @@ TEST_F(MainModesTest, AddEmptiesTheEntryBoxesAndResetsTheirFrames) {
   EXPECT_EQ(drug->edtDrug->FrameColor(), QColor(192, 192, 192));
   // The contract type is not among the emptied boxes.
   EXPECT_EQ(data->cbbRekvType->currentIndex(), 1);
+}
+
+TEST_F(MainModesTest, EntryStartsInTheDrugBoxWhicheverBoxWasUsedLast) {
+  OpenWithRecords(2);
+  const std::pair<const char*, std::function<void()>> openings[] = {
+      {"Insert", [this] { Press(Qt::Key_Insert); }},
+      {"Добавить", [this] { QTest::mouseClick(Main->tsList->btnAdd, Qt::LeftButton); }},
+      {"Enter on the list", [this] { Press(Qt::Key_Return); }},
+  };
+  for (const auto& [name, open] : openings) {
+    SCOPED_TRACE(name);
+    // A box of the last entry kept the focus when the pages were left.
+    ClientControl(0);
+    Main->tsDataLS->edtVendor->setFocus(Qt::OtherFocusReason);
+    Main->pcMain->setCurrentWidget(Main->tsDataInfo);
+    Main->tsDataInfo->edtRekvNum->setFocus(Qt::OtherFocusReason);
+    Main->pcMain->setCurrentWidget(Main->tsDataLS);
+    ASSERT_TRUE(FocusComes(Main->tsDataLS->edtVendor));
+    Press(Qt::Key_Escape);
+    ASSERT_EQ(ActivePage(), Main->tsList);
+
+    open();
+
+    EXPECT_EQ(ActivePage(), Main->tsDataLS);
+    EXPECT_TRUE(FocusComes(Main->tsDataLS->edtDrug));
+    // The data page starts at its first box too.
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(ActivePage(), Main->tsDataInfo);
+    EXPECT_TRUE(FocusComes(Main->tsDataInfo->edtSeries));
+    Press(Qt::Key_Escape);
+  }
 }
 
 TEST_F(MainModesTest, EscWithTheMenuOpenOnATaskPageClosesBothAtOnce) {
@@ -354,4 +398,29 @@ TEST_F(MainModesTest, PointerLeavingTheMenuClosesItUnlessItIsOnTheMenusOwnButton
   Main->pnlMenuMouseLeave();
   WaitUntilStill();
   EXPECT_EQ(menu->x(), MenuParkedLeft());
+}
+
+TEST_F(MainModesTest, CtrlTabMovesBetweenTheShownEntryPagesOnlyAndIntoTheirBoxes) {
+  OpenWithRecords(2);
+  Press(Qt::Key_Insert);
+  ASSERT_EQ(ActivePage(), Main->tsDataLS);
+  Main->tsDataLS->edtVendor->setFocus(Qt::OtherFocusReason);
+  const struct {
+    Qt::KeyboardModifiers Modifiers;
+    QWidget* Page;
+    QWidget* Box;  // the box the typing goes to
+  } steps[] = {
+      {Qt::ControlModifier, Main->tsDataInfo, Main->tsDataInfo->edtSeries},
+      // Past the last shown page to the first, never to a hidden one.
+      {Qt::ControlModifier, Main->tsDataLS, Main->tsDataLS->edtVendor},
+      {Qt::ControlModifier | Qt::ShiftModifier, Main->tsDataInfo, Main->tsDataInfo->edtSeries},
+      {Qt::ControlModifier | Qt::ShiftModifier, Main->tsDataLS, Main->tsDataLS->edtVendor},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Box->objectName().toStdString());
+    Press(Qt::Key_Tab, step.Modifiers);
+    EXPECT_EQ(ActivePage(), step.Page);
+    EXPECT_EQ(VisibleTabs(), (QStringList{QStringLiteral("Препарат"), QStringLiteral("Данные")}));
+    EXPECT_TRUE(FocusComes(step.Box));
+  }
 }

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QScreen>
+#include <QStyle>
 #include <QToolTip>
 
 #include "Animations.h"
@@ -28,7 +29,7 @@ TEST_F(MainFrameTest, CreationLeavesTheListLookWithTheLayoutsObjects) {
   for (const char* name : {"pnlTitle", "pnlCloseHolder", "btnClose", "pnlSaveHolder", "btnSave", "lblInfo",
                            "pnlHolderBG", "pcMain", "lblCountInfo", "pnlMenu", "tsList", "pcButtons", "tsClient",
                            "btnAdd", "btnEdit", "btnDel", "btnSort", "btnMenu", "dgList", "pnlSearch", "edtSearch",
-                           "edtMO", "tsDataLS", "edtDrug", "tsDataInfo", "cbbZakupka", "cbbReason", "tsSetting",
+                           "pnlMO", "edtMO", "PngSpeedButton1", "btnClear", "tsDataLS", "edtDrug", "tsDataInfo", "cbbZakupka", "cbbReason", "tsSetting",
                            "cbbCurrentMonth", "cbbCurrentYear", "tsAbout", "lblPO", "tsHelp", "lblHelp", "tsExport",
                            "btnExportOP", "pcExpDateType", "tsExpOP", "cbbExpMonth", "cbbExpYear", "tsInfo",
                            "tsStatistics", "cbbStatMonth", "cbbStatYear", "tsReport", "cbbRepYear", "btnMenuClose",
@@ -42,6 +43,8 @@ TEST_F(MainFrameTest, CreationLeavesTheListLookWithTheLayoutsObjects) {
   EXPECT_FALSE(Find("pnlSaveHolder")->isVisibleTo(Main.get()));
   EXPECT_EQ(Find<TRzPanel>("pnlCloseHolder")->Color(), QColor(255, 21, 21));
   EXPECT_EQ(Find<TRzEdit>("edtMO")->text(), QStringLiteral("ВСЕ МЕДИЦИНСКИЕ ОРГАНИЗАЦИИ"));
+  // The organisation panel's pick button, beside its box.
+  EXPECT_EQ(Find("PngSpeedButton1")->parentWidget(), Find("pnlMO"));
   EXPECT_TRUE(Find<TPngSpeedButton>("btnExportOP")->Down());
   EXPECT_EQ(Find<QLabel>("lblHelp")->text().size(), 1273);
   // Every hint of the window is shown in Tahoma 19 px.
@@ -52,6 +55,21 @@ TEST_F(MainFrameTest, CreationLeavesTheListLookWithTheLayoutsObjects) {
                                               {"btnSetting", 3}, {"btnAbout", 4},    {"btnStatistics", 5},
                                               {"btnHelp", 6},  {"btnInfoAdmin", 7}, {"btnExport", 8}};
   for (const auto& [name, tag] : tags) EXPECT_EQ(Find<TPngSpeedButton>(name)->Tag(), tag) << name;
+}
+
+TEST_F(MainFrameTest, TheWindowsHintsWait300MillisecondsOtherWindowsKeepThePlatformsPause) {
+  const QPalette palette = QApplication::palette();
+  const int platformPause = QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay);
+  ASSERT_NE(platformPause, 300);
+  CreateMainWindow();
+
+  for (const char* name : {"btnAdd", "lblInfo", "dgList", "btnSave", "edtDrug", "lblMnfPrice"}) {
+    QWidget* widget = Find(name);
+    EXPECT_EQ(widget->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, widget), 300) << name;
+  }
+  EXPECT_EQ(Message->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, Message.get()), platformPause);
+  // The window's own pause changes nothing else of the look.
+  EXPECT_EQ(QApplication::palette(), palette);
 }
 
 TEST_F(MainFrameTest, NewOrganisationStartsAt2015AndTheClocksMonthBothStored) {

@@ -364,6 +364,29 @@ TEST_F(RecordSearchTest, TypingInTheListOpensTheSearchBoxAndEscClosesIt) {
   EXPECT_EQ(Grid()->Row(), 2);
 }
 
+TEST_F(RecordSearchTest, TheFirstLetterTypedOnTheListOpensTheSearchInUpperCase) {
+  ShowMainWindow();
+  TRzPanel* panel = Main->tsList->pnlSearch;
+  TRzEdit* search = Main->tsList->edtSearch;
+  const int resting = SearchPanelRestingTop();
+  const std::pair<QString, QString> typed[] = {{QStringLiteral("а"), QStringLiteral("А")},
+                                               {QStringLiteral("ё"), QStringLiteral("Ё")},
+                                               {QStringLiteral("щ"), QStringLiteral("Щ")},
+                                               {QStringLiteral("b"), QStringLiteral("B")},
+                                               {QStringLiteral("Ж"), QStringLiteral("Ж")},
+                                               {QStringLiteral("7"), QStringLiteral("7")}};
+  for (const auto& [key, shown] : typed) {
+    SCOPED_TRACE(key.toStdString());
+    Grid()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->y() == resting; }));
+    TypeText(Grid(), key);
+    EXPECT_TRUE(search->hasFocus());
+    EXPECT_EQ(search->text(), shown);
+    EXPECT_EQ(search->cursorPosition(), 1);
+    QTest::keyClick(search, Qt::Key_Escape);
+  }
+}
+
 TEST_F(RecordSearchTest, DoubleClickEditsUnlessTheGridWasScrolledSideways) {
   ShowMainWindow();
   const QRect cell = Grid()->visualRect(Grid()->model()->index(1, lcTradeName));

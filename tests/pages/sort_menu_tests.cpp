@@ -145,6 +145,48 @@ TEST_F(SortMenuTest, AKeyOutsideTheFourClearsTheArrowsAndKeepsTheOrder) {
   EXPECT_EQ(ListedIDs(), InOrder({3, 2, 0, 1}));
 }
 
+TEST_F(SortMenuTest, APickWhoseReloadFailsKeepsTheDirectionArrowAndButtonOfTheListShown) {
+  CreateWindows();
+  const std::string byDateDown = " ORDER BY RekvDate DESC, TradeNmR DESC, InnR DESC, DosageR DESC";
+  OpenPopup();
+  QTest::mouseClick(Sort->btnOrderByRekvDate, Qt::LeftButton);
+  ASSERT_EQ(OrderByClause, byDateDown);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return AlphaBlendValue(Sort.get()) == 0; }));
+  Server.Stop();
+
+  // Another key, then the same key: neither list comes.
+  for (TPngSpeedButton* picked : {Sort->btnOrderByDrug, Sort->btnOrderByRekvDate}) {
+    SCOPED_TRACE(picked->objectName().toStdString());
+    const size_t shown = Showings.size();
+    OpenPopup();
+    QTest::mouseClick(picked, Qt::LeftButton);
+
+    EXPECT_EQ(Showings.size(), shown + 1);  // the server does not answer
+    EXPECT_EQ(OrderByClause, byDateDown);
+    EXPECT_EQ(ListedIDs(), InOrder({2, 0, 3, 1}));
+    for (TPngSpeedButton* button : Sort->SortButtons()) {
+      const bool byDate = button == Sort->btnOrderByRekvDate;
+      EXPECT_EQ(GlyphName(button), byDate ? "sort_down" : "sort_none") << button->objectName().toStdString();
+      EXPECT_EQ(button->Down(), byDate) << button->objectName().toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return AlphaBlendValue(Sort.get()) == 0; }));
+  }
+}
+
+TEST_F(SortMenuTest, AFailedFirstPickKeepsTheStartingOrderAndLook) {
+  CreateWindows();
+  Server.Stop();
+  OpenPopup();
+  QTest::mouseClick(Sort->btnOrderByMnfPrice, Qt::LeftButton);
+
+  ASSERT_EQ(Showings.size(), 1u);
+  EXPECT_EQ(OrderByClause, " ORDER BY r.id ASC");
+  EXPECT_EQ(ListedIDs(), Ids);
+  for (TPngSpeedButton* button : Sort->SortButtons()) EXPECT_EQ(GlyphName(button), "sort_none");
+  EXPECT_TRUE(Sort->btnOrderByNumber->Down());
+  EXPECT_FALSE(Sort->btnOrderByMnfPrice->Down());
+}
+
 TEST_F(SortMenuTest, ThePopupOpensUnderTheSortButtonAndLetsThePointerThroughOnlyWhenHidden) {
   CreateWindows();
   TPngSpeedButton* btnSort = Main->tsList->btnSort;

@@ -108,11 +108,15 @@ INSTANTIATE_TEST_SUITE_P(Stored, VersionTextTest,
                          ::testing::Values(VersionCase{"Higher", "1,72", 1.72f, false},
                                            VersionCase{"Lower", "1,7", 1.7f, true},
                                            VersionCase{"Equal", "1,71", 1.71f, true},
-                                           VersionCase{"Whole", "2", 2.0f, false}),
+                                           VersionCase{"Whole", "2", 2.0f, false},
+                                           // Written under a locale whose separator is the point.
+                                           VersionCase{"HigherWithAPoint", "1.72", 1.72f, false},
+                                           VersionCase{"LowerWithAPoint", "1.5", 1.5f, true},
+                                           VersionCase{"EqualWithAPoint", "1.71", 1.71f, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(OptionsOnServer, AnUnreadableVersionRaisesAConversionError) {
-  for (const char* text : {"abc", "", "1.72"}) {
+  for (const char* text : {"abc", "", "1.7.2", "1,7.2"}) {
     StoreVersion(text);
     EXPECT_THROW(GetServerVersion(), EConvertError) << text;
   }

@@ -17,7 +17,7 @@ int DesktopLauncher(const TShellRequest& request, QString& reason) {
     const QUrl target = link.scheme().size() > 1 ? link : QUrl::fromLocalFile(request.FileName);
     if (QDesktopServices::openUrl(target)) return 0;
     reason = QStringLiteral("No application is associated with the file for this operation");
-    return ENOEXEC;
+    return ENoAssociatedProgram;
   }
   // Parameters only make sense for a program, which is started directly.
   QProcess process;

@@ -2,6 +2,7 @@
 // Opening a file with the program the desktop associates with it.
 
 #include <QString>
+#include <cerrno>
 #include <functional>
 #include <stdexcept>
 
@@ -21,6 +22,9 @@ class EOSError : public std::runtime_error {
 };
 
 constexpr int SW_SHOWNORMAL = 1;
+
+// The error code of a launch that found no program for the file's type.
+constexpr int ENoAssociatedProgram = ENOEXEC;
 
 // What the shell is asked to start; empty texts mean none.
 struct TShellRequest {

@@ -1,6 +1,7 @@
 #include "GrayOut.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -78,8 +79,10 @@ void ShowGrayOut() {
     QWidget* overlay = GrayOutForms->back().get();
     overlay->show();
     overlay->raise();
-    // Each overlay is painted before the next one is made.
-    QCoreApplication::processEvents();
+    // Each overlay is painted before the next one is made. Keys and clicks
+    // wait: the window below is not blocked yet, and a key that reached it
+    // now would act there while its question is opening.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!GrayOutForms || GrayOutGeneration != generation) return;
   }
 }

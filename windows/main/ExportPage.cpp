@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QStackedWidget>
 
 #include "Application.h"
@@ -61,9 +62,22 @@ void RunExport(const TExportCall& call) {
       ShowMessage(kNoDataText);
     else
       ExecuteFile(QString::fromStdString(path), QString(), QString());
+  } catch (const EOSError& error) {
+    // The file is there all the same; the user needs to know where to
+    // find it, not the system's English reason.
+    if (error.ErrorCode == ENoAssociatedProgram)
+      ShowMessage(SavedButNotOpenedText(QString::fromStdString(path)));
+    else
+      ShowApplicationException(error);
   } catch (const std::exception& error) {
     ShowApplicationException(error);
   }
+}
+
+QString SavedButNotOpenedText(const QString& path) {
+  return QStringLiteral("Файл сохранен:\n%1\n\nПрограмма для открытия файлов этого типа не найдена, откройте его "
+                        "сами.")
+      .arg(QDir::toNativeSeparators(path));
 }
 
 void SelectExportDateMode(QWidget* sender) {

@@ -76,6 +76,14 @@ std::vector<QWidget*> EntryControls() {
           f.tsDataInfo->dedtRekvDate, f.tsDataInfo->cbbReason};
 }
 
+// The pages would give the focus back to the box used last, which may be
+// any box of an earlier record; entry starts at the drug, and the data page
+// at its first box.
+void FocusFirstEntryBox() {
+  if (QWidget* last = frmMain->tsDataInfo->focusWidget(); last && !last->hasFocus()) last->clearFocus();
+  frmMain->tsDataLS->edtDrug->setFocus(Qt::OtherFocusReason);
+}
+
 bool ListHasRows() { return ListTable != nullptr && ListTable->RowCount() > 0; }
 
 bool SortMenuOpen() { return SortMenuFullyShown(); }
@@ -99,6 +107,7 @@ void ClientControl(quint8 mode) {
       ResetEntryChoices(*f.tsDataLS, *f.tsDataInfo);
       ResetEntryFrames();
       f.pcMain->setCurrentWidget(f.tsDataLS);
+      FocusFirstEntryBox();
       break;
     case 1:
       ShowTabs({f.tsDataLS, f.tsDataInfo}, false);
@@ -109,6 +118,7 @@ void ClientControl(quint8 mode) {
       }
       ResetEntryFrames();
       f.pcMain->setCurrentWidget(f.tsDataLS);
+      FocusFirstEntryBox();
       break;
     case 2:
       DeleteRecord();

@@ -15,6 +15,7 @@
 #include "PricePanel.h"
 #include "Program.h"
 #include "RecordList.h"
+#include "RecordSaving.h"
 #include "Session.h"
 #include "TDataPage.h"
 #include "TDrugPage.h"
@@ -193,12 +194,18 @@ bool LoadRecordToForm() {
   } catch (const EConvertError&) {
     record.reset();
   }
-  // Another user may have deleted the record since the list was loaded;
-  // an empty record would fill the form with zeros and no period.
+  // An empty record would fill the form with zeros and no period.
   if (!record || record->ID == 0) {
-    if (frmMessage)
+    // The server answered that the record is not there: another user
+    // deleted it since the list was loaded. The list then drops the row,
+    // as after deleting a record that was gone already.
+    if (record && RecordIsGone()) {
+      if (frmMessage) frmMessage->ShowModalForm(msgtError, QStringLiteral("Внимание"), RecordGoneText());
+      ReloadRecordList();
+    } else if (frmMessage) {
       frmMessage->ShowModalForm(msgtError, QStringLiteral("Ошибка!"),
                                 QString::fromStdString(GetServerNotAnsweringText()));
+    }
     return false;
   }
   LoadRecordIntoPages(*f.tsDataLS, *f.tsDataInfo, *record, f.tsSetting->cbbCurrentMonth,

@@ -53,8 +53,9 @@ bool PricePanelExceeded(const TDataPage& page);
 void ResetEntryChoices(TDrugPage& drugPage, TDataPage& dataPage);
 
 // Fills the entry pages from the record of the list's selected row. A record
-// that can no longer be read shows the not-answering message and returns
-// false; the pages are then left as they were.
+// that another user deleted is said to be gone and the list is reloaded; one
+// that cannot be read for want of an answer shows the not-answering message.
+// Both return false and leave the pages as they were.
 bool LoadRecordToForm();
 
 // Fills both pages from a stored record, and the period boxes from its

@@ -149,8 +149,9 @@ void ToggleSearchPanel(const QString& text) {
   if (panel->y() == resting) {
     page->edtSearch->setFocus(Qt::OtherFocusReason);
     page->edtSearch->clear();
-    page->edtSearch->setText(text);
-    page->edtSearch->setCursorPosition(static_cast<int>(text.size()));
+    // Put in as typed, so that the box's upper case holds for the first
+    // letter too; the caret ends after it.
+    page->edtSearch->insert(text);
     AnimateMove(panel, resting - panel->height(), 1);
   } else {
     AnimateMove(panel, resting, 1);

@@ -119,13 +119,19 @@ std::unique_ptr<TSQLRecs> SelectedRecord() {
   }
 }
 
-void ReloadList() {
+}  // namespace
+
+void ReloadRecordList() {
   TfrmMain& f = *frmMain;
   LoadRecordList();
   UpdateRecordButtons(ListTable, f.tsList->btnEdit, f.tsList->btnDel);
 }
 
-}  // namespace
+bool RecordIsGone() { return RestClient && RestClient->LastErrorCode() == 404; }
+
+QString RecordGoneText() {
+  return QStringLiteral("Эта запись уже удалена. Список записей обновлен.");
+}
 
 void InitFieldLists() {
   const TfrmMain& f = *frmMain;
@@ -201,7 +207,7 @@ void ClientSaveClick() {
       SetMOOption("CurrentYear", f.tsSetting->cbbCurrentYear->currentIndex());
       f.pcMain->setTabVisible(f.pcMain->indexOf(f.tsSetting), false);
       ClientCancelClick();
-      ReloadList();
+      ReloadRecordList();
       UpdateTitle(QString::fromStdString(AppTitle), static_cast<float>(AppVersion));
       break;
     default:
@@ -228,7 +234,7 @@ bool SaveRecord(bool add) {
                                              : QStringLiteral("Ошибка при изменении записи"));
     return false;
   }
-  ReloadList();
+  ReloadRecordList();
   ClientCancelClick();
   return true;
 }
@@ -246,6 +252,6 @@ void DeleteRecord() {
     RestClient->CallBack("DELETE", "blob", TSQLRecs::Descriptor(), record->ID);
     RestClient->Delete(TSQLRecs::Descriptor(), record->ID);
   }
-  ReloadList();
+  ReloadRecordList();
   f.tsList->dgList->setFocus(Qt::OtherFocusReason);
 }

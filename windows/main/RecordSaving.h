@@ -47,3 +47,11 @@ void ClientSaveClick();
 bool SaveRecord(bool add);
 // Asks, then deletes the selected record and reloads the list.
 void DeleteRecord();
+
+// Loads the list again and enables Edit and Delete by its rows.
+void ReloadRecordList();
+// True when the server answered the last read of a record that it holds no
+// such record: someone deleted it.
+bool RecordIsGone();
+// What the user is told when the record to open was deleted meanwhile.
+QString RecordGoneText();

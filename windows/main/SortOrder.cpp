@@ -1,5 +1,8 @@
 #include "SortOrder.h"
 
+#include <QPointer>
+#include <array>
+
 #include "Animations.h"
 #include "MainModes.h"
 #include "RecordList.h"
@@ -22,6 +25,16 @@ constexpr int kShownTop = 128;
 // The page holder's left margin, between the window's edge and the button page.
 constexpr int kHolderMargin = 5;
 
+// The pressed button of the order the list was last loaded in; none until
+// a pick has loaded one, when the layout's pressed button stands for it.
+QPointer<TPngSpeedButton> ShownOrderButton;
+
+TPngSpeedButton* DownSortButton() {
+  for (TPngSpeedButton* button : frmMenuSort->SortButtons())
+    if (button->Down()) return button;
+  return nullptr;
+}
+
 bool EndsWithAsc(const std::string& clause) {
   static const std::string asc = " ASC";
   return clause.size() >= asc.size() && clause.compare(clause.size() - asc.size(), asc.size(), asc) == 0;
@@ -37,6 +50,10 @@ void SetSortGlyph(TPngSpeedButton* button) {
 
 void SetSortOrder(quint8 key) {
   if (!frmMenuSort) return;
+  const std::string shownClause = OrderByClause;
+  std::array<QPixmap, 4> shownGlyphs;
+  for (size_t i = 0; i < shownGlyphs.size(); ++i) shownGlyphs[i] = frmMenuSort->SortButtons()[i]->Glyph();
+
   const QPixmap none = LoadPngResource(QStringLiteral("sort_none"));
   for (TPngSpeedButton* button : frmMenuSort->SortButtons()) button->SetGlyph(none);
   if (key < SortTemplates.size()) {
@@ -45,7 +62,18 @@ void SetSortOrder(quint8 key) {
   }
   frmMenuSort->pnlHolder->update();
   ToggleSortMenu();
-  LoadRecordList();
+  if (LoadRecordList()) {
+    ShownOrderButton = DownSortButton();
+    return;
+  }
+  // The list kept its rows in the order they were loaded; the direction, the
+  // arrows and the pressed button go back to telling that order, so the next
+  // pick flips the direction of what the user sees.
+  OrderByClause = shownClause;
+  for (size_t i = 0; i < shownGlyphs.size(); ++i) frmMenuSort->SortButtons()[i]->SetGlyph(shownGlyphs[i]);
+  if (TPngSpeedButton* shown = ShownOrderButton ? ShownOrderButton.data() : frmMenuSort->btnOrderByNumber)
+    shown->SetDown(true);
+  frmMenuSort->pnlHolder->update();
 }
 
 bool SortMenuFullyShown() { return frmMenuSort && AlphaBlendValue(frmMenuSort) == 255; }

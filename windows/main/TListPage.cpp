@@ -132,9 +132,9 @@ void TListPage::BuildOrganisationPanel() {
   edtMO->setObjectName(QStringLiteral("edtMO"));
   edtMO->setFont(Tahoma(19));
   edtMO->setGeometry(5, 5, 430, 40);
-  btnSelectMO = NewSpeedButton(pnlMO, QStringLiteral("btnSelectMO"), QStringLiteral("Выбрать"),
-                               MainGlyph(QStringLiteral("select")), 19);
-  btnSelectMO->setGeometry(440, 5, 130, 40);
+  PngSpeedButton1 = NewSpeedButton(pnlMO, QStringLiteral("PngSpeedButton1"), QStringLiteral("Выбрать"),
+                                   MainGlyph(QStringLiteral("select")), 19);
+  PngSpeedButton1->setGeometry(440, 5, 130, 40);
   btnClear = NewSpeedButton(pnlMO, QStringLiteral("btnClear"), QStringLiteral("Все МО"), QString(), 19);
   btnClear->setGeometry(575, 5, 120, 40);
   pnlMO->hide();

@@ -41,7 +41,7 @@ class TListPage : public QWidget {
   TRzPanel* pnlMO;
   TRzEdit* edtMO;
   TPngSpeedButton* btnClear;
-  TPngSpeedButton* btnSelectMO;
+  TPngSpeedButton* PngSpeedButton1;
 
  protected:
   // The search panel keeps its distance from the right and lower edges.

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QResizeEvent>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolTip>
@@ -57,6 +59,44 @@ const char* const kPageControlStyle =
     " border-top: 0; border-bottom-left-radius: 6px; border-bottom-right-radius: 6px; background: #e6e6e6; }"
     "QTabBar::tab:selected { background: white; }";
 
+// The window's hints (bhMain) come after 300 ms instead of the platform's
+// pause; other windows keep theirs.
+class TMainHintStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ToolTip_WakeUpDelay && widget && frmMain && widget->window() == frmMain) return kMainHintPause;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+// Before the hint font: a new style resets the fonts of the widget classes.
+void InstallMainHintStyle() {
+  if (dynamic_cast<TMainHintStyle*>(QApplication::style())) return;
+  // A fresh copy of the present style, which the proxy owns.
+  QApplication::setStyle(new TMainHintStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab, which the page control takes to step through
+// its pages, hidden ones included.
+bool IsPageSwitchKey(const QKeyEvent& key) {
+  return (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) && (key.modifiers() & Qt::ControlModifier);
+}
+
+// The control of the page that typing goes to: the one last used there, or
+// else the page's first in the tab order.
+QWidget* PageFocusTarget(QWidget* page) {
+  QWidget* last = page->focusWidget();
+  if (last && last != page && last->isVisible() && last->isEnabled()) return last;
+  for (QWidget* next = page->nextInFocusChain(); next != page; next = next->nextInFocusChain()) {
+    if (!page->isAncestorOf(next)) continue;
+    if ((next->focusPolicy() & Qt::TabFocus) && !next->focusProxy() && next->isVisible() && next->isEnabled())
+      return next;
+  }
+  return nullptr;
+}
+
 bool IsWindowFocusChange(const QFocusEvent* event) {
   return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
 }
@@ -85,6 +125,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
   BindHandlers();
   // The window's hints replace the application's: the title past the bar's
   // width, the button hints and the grid's cell texts read in Tahoma 19 px.
+  InstallMainHintStyle();
   QToolTip::setFont(Tahoma(19));
   SetAlphaBlendValue(this, 255);
   ClientFormCreate();
@@ -267,6 +308,28 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   if (event->isAccepted()) QApplication::quit();
 }
 
+void TfrmMain::ShowNextShownPage(bool forward) {
+  const int count = pcMain->count();
+  int index = pcMain->currentIndex();
+  for (int step = 1; step < count; ++step) {
+    index = (index + (forward ? 1 : count - 1)) % count;
+    if (pcMain->isTabVisible(index) && pcMain->isTabEnabled(index)) break;
+  }
+  if (index == pcMain->currentIndex()) return;
+  QWidget* page = pcMain->widget(index);
+  pcMain->setCurrentWidget(page);
+  // Whether the window is active or not, what is typed next goes into a
+  // box of the page the user sees.
+  if (QWidget* target = PageFocusTarget(page)) target->setFocus(Qt::TabFocusReason);
+}
+
+void TfrmMain::RememberKey(const QKeyEvent* key, QWidget* receiver) {
+  fSeenKey = key;
+  fSeenKeyCode = key->key();
+  fSeenKeyTime = key->timestamp();
+  fSeenReceiver = receiver;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
@@ -275,12 +338,20 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
       if (!widget || widget->window() != this) break;
       // A key the control leaves travels up to its parents as the same
       // event, also after a question the key opened was answered.
-      const bool passedUp = event == fSeenKey && key->key() == fSeenKeyCode && fSeenReceiver &&
-                            fSeenReceiver != widget && widget->isAncestorOf(fSeenReceiver);
-      fSeenKey = event;
-      fSeenKeyCode = key->key();
-      fSeenReceiver = widget;
-      if (!passedUp) ClientKeyDown(key->key());
+      const bool passedUp = event == fSeenKey && key->key() == fSeenKeyCode && key->timestamp() == fSeenKeyTime &&
+                            fSeenReceiver && fSeenReceiver != widget && widget->isAncestorOf(fSeenReceiver);
+      RememberKey(key, widget);
+      if (passedUp) break;
+      if (IsPageSwitchKey(*key)) {
+        ShowNextShownPage(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+      }
+      const QPointer<QWidget> receiver(widget);
+      ClientKeyDown(key->key());
+      // The question a key opens lets other events run, this key's own
+      // release among them, which ends the remembered press; the rest of
+      // this key's way up to the parents is still the same press.
+      if (receiver) RememberKey(key, receiver);
       break;
     }
     case QEvent::KeyRelease: {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QEvent;
+class QKeyEvent;
 class QLabel;
 class QTabWidget;
 class TAboutPage;
@@ -90,13 +91,22 @@ class TfrmMain : public QWidget {
   void PlaceHolderChildren();
 
   TCloseAction fCloseAction = TCloseAction::Close;
+  // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous page whose tab is
+  // shown, and the focus into it; hidden pages are never reached.
+  void ShowNextShownPage(bool forward);
+  void RememberKey(const QKeyEvent* key, QWidget* receiver);
+
   // The key press ClientKeyDown saw last and the widget it last reached, so
   // that a key travelling up from a control to its parents is handled once;
   // forgotten on a release in this window.
   const QEvent* fSeenKey = nullptr;
   int fSeenKeyCode = 0;
+  quint64 fSeenKeyTime = 0;
   QPointer<QWidget> fSeenReceiver;
 };
+
+// How long the pointer rests on a control of the window before its hint shows.
+constexpr int kMainHintPause = 300;
 
 // The one main window while it exists, otherwise null.
 extern TfrmMain* frmMain;

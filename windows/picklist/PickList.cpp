@@ -163,7 +163,7 @@ void BindSelectionButtons() {
   TfrmMain& f = *frmMain;
   Connect(f.tsDataLS->btnSelectDrug, f.tsDataLS->edtDrug, pkDrug);
   Connect(f.tsDataLS->btnSelectVendor, f.tsDataLS->edtVendor, pkVendor);
-  Connect(f.tsList->btnSelectMO, f.tsList->edtMO, pkMO);
+  Connect(f.tsList->PngSpeedButton1, f.tsList->edtMO, pkMO);
   // The statistics page's boxes, where its layout has them.
   Connect(f.findChild<TPngSpeedButton*>(QStringLiteral("PngSpeedButton6")),
           f.findChild<TRzEdit*>(QStringLiteral("edtDrugStat")), pkDrug);
