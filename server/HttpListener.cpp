@@ -1,5 +1,7 @@
 #include "HttpListener.h"
 
+#include <sys/resource.h>
+
 #include <boost/asio/strand.hpp>
 
 namespace net = boost::asio;
@@ -10,16 +12,29 @@ namespace {
 // Two threads keep the sockets moving while one is busy writing a big answer.
 constexpr int kNetworkThreads = 2;
 
+// Connections may take the descriptors but those the database, the log and
+// the listener itself need.
+size_t ConnectionsWithinDescriptors() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return 1u << 20;
+  const size_t limit = files.rlim_cur;
+  return limit - std::min<size_t>(limit / 4, 1024);
+}
+
 }  // namespace
 
-HttpListener::HttpListener(HttpService service, unsigned workers)
-    : Workers_(workers), Service_(std::move(service)), Acceptor_(Io_), RetryTimer_(Io_) {
+HttpListener::HttpListener(HttpService service)
+    : Workers_(service.Work), Service_(std::move(service)), Acceptor_(Io_), RetryTimer_(Io_) {
   Service_.Workers = &Workers_;
+  Service_.Connections = &Connections_;
+  Service_.Bodies = &Bodies_;
+  MaxConnections_ = Service_.Limits.MaxConnections ? Service_.Limits.MaxConnections : ConnectionsWithinDescriptors();
 }
 
 HttpListener::~HttpListener() {
   Stop();
-  Workers_.join();
+  // Work still queued owns connections, whose sockets need the io_context.
+  Workers_.Stop();
 }
 
 int HttpListener::Listen(const std::string& host, int port) {
@@ -74,12 +89,15 @@ void HttpListener::Accept() {
 void HttpListener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
   if (Stopped_) return;
   if (ec) {
-    // Out of descriptors or the like: the connections waiting in the backlog
-    // are taken once some have closed.
-    RetryTimer_.expires_after(std::chrono::milliseconds(50));
+    // Out of descriptors or the like: the oldest idle connection gives way,
+    // and the connections waiting in the backlog are taken once some have closed.
+    const bool shed = ec == net::error::no_descriptors && Connections_.ShedOldest();
+    RetryTimer_.expires_after(std::chrono::milliseconds(shed ? 1 : 50));
     RetryTimer_.async_wait([this](boost::system::error_code) { Accept(); });
     return;
   }
   std::make_shared<HttpConnection>(std::move(socket), Service_)->Start();
+  // A new caller is served before one that has long had nothing to ask.
+  if (Connections_.Count() > MaxConnections_) Connections_.ShedOldest();
   Accept();
 }

@@ -1,13 +1,13 @@
 #pragma once
 // The HTTP layer of the server: a listening socket with a full backlog and
 // no port sharing, event-driven connections on a few network threads, and
-// the handling of each request on a small pool of worker threads, so that
-// neither a slow client nor a slow request holds up the others.
+// the handling of requests on a small pool of worker threads in shares per
+// caller, so that neither a slow client, nor a slow request, nor a crowd of
+// idle connections holds up the others.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
 #include <memory>
@@ -20,8 +20,8 @@
 
 class HttpListener {
  public:
-  // workers: threads that run the handling.
-  HttpListener(HttpService service, unsigned workers);
+  // service.Work says how many threads run the handling.
+  explicit HttpListener(HttpService service);
   HttpListener(const HttpListener&) = delete;
   HttpListener& operator=(const HttpListener&) = delete;
   ~HttpListener();
@@ -41,7 +41,10 @@ class HttpListener {
   void Accept();
   void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
 
-  boost::asio::thread_pool Workers_;
+  WorkQueue Workers_;
+  HttpConnectionTable Connections_;
+  HttpBodyBudget Bodies_;
+  size_t MaxConnections_ = 0;
   HttpService Service_;
   boost::asio::io_context Io_;
   boost::asio::ip::tcp::acceptor Acceptor_;
