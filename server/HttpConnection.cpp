@@ -98,9 +98,6 @@ bool HttpBodyBudget::Take(size_t bytes, size_t limit) {
 HttpConnection::HttpConnection(net::ip::tcp::socket&& socket, const HttpService& service)
     : Stream_(std::move(socket)), Service_(service), Delay_(Stream_.get_executor()) {
   if (Service_.Connections) ++Service_.Connections->Count_;
-  boost::system::error_code ec;
-  const auto remote = Stream_.socket().remote_endpoint(ec);
-  Address_ = ec ? "?" : remote.address().to_string();
 }
 
 HttpConnection::~HttpConnection() {
@@ -308,7 +305,7 @@ void HttpConnection::Dispatch() {
   auto request = std::make_shared<http::request<http::string_body>>(Parser_->release());
   auto dropped = std::make_shared<std::atomic<bool>>(false);
   const auto lane = Admission_.Way == HttpAdmission::Lane::Quick ? WorkQueue::Lane::Quick : WorkQueue::Lane::Normal;
-  const std::string caller = Admission_.Anonymous ? "address " + Address_ : "session " + Admission_.Session;
+  const std::string& caller = Admission_.Session;
   const bool queued = Service_.Workers->Submit(
       lane, caller, Admission_.Anonymous, dropped, [self = shared_from_this(), request, keepAlive]() mutable {
         const auto started = Clock::now();

@@ -55,7 +55,7 @@ struct HttpAdmission {
   int Refusal = 0;
   std::string RefusalText;
   Lane Way = Lane::Work;
-  // Whose share the request takes: a session; without one, the address.
+  // Whose share the request takes: a session, or all callers without one.
   bool Anonymous = true;
   std::string Session;
   // 0: the layer's limit.
@@ -167,7 +167,6 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   std::shared_ptr<void> Answer_;  // the response being written
   boost::asio::steady_timer Delay_;
   HttpAdmission Admission_;
-  std::string Address_;
   // The body's progress in the current stretch of BodyStall.
   Clock::time_point StretchStart_;
   size_t StretchBytes_ = 0;

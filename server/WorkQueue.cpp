@@ -16,9 +16,10 @@ bool WorkQueue::Submit(Lane lane, const std::string& caller, bool anonymous, Dro
   std::unique_lock<std::mutex> lock(Mutex_);
   if (Stopping_) return false;
   auto full = [&] {
+    if (lane == Lane::Quick) return QuickHeld_ >= Limits_.Quick;
+    if (anonymous) return AnonymousHeld_ >= Limits_.Anonymous;
     const auto held = Held_.find(caller);
-    return (held != Held_.end() && held->second >= Limits_.PerCaller) ||
-           (anonymous && AnonymousHeld_ >= Limits_.Anonymous);
+    return held != Held_.end() && held->second >= Limits_.PerCaller;
   };
   if (full()) {
     // Work of clients that have gone may still count against the share.
@@ -26,9 +27,9 @@ bool WorkQueue::Submit(Lane lane, const std::string& caller, bool anonymous, Dro
     DropGone(Normal_);
     if (full()) return false;
   }
-  ++Held_[caller];
-  if (anonymous) ++AnonymousHeld_;
-  (lane == Lane::Quick ? Quick_ : Normal_).push_back(Job{caller, anonymous, std::move(dropped), std::move(job)});
+  Job queued{lane, anonymous ? std::string() : caller, anonymous, std::move(dropped), std::move(job)};
+  Hold(queued, +1);
+  (lane == Lane::Quick ? Quick_ : Normal_).push_back(std::move(queued));
   lock.unlock();
   // The quick lane's own thread hears of its work even when every worker is busy.
   if (lane == Lane::Quick) QuickReady_.notify_one();
@@ -64,7 +65,7 @@ void WorkQueue::Serve(bool quickOnly) {
     job.Run = nullptr;  // what it owns goes before the share is given back
     std::lock_guard<std::mutex> lock(Mutex_);
     if (job.Anonymous) --AnonymousRunning_;
-    Release(job);
+    Hold(job, -1);
   }
 }
 
@@ -86,16 +87,23 @@ bool WorkQueue::Take(bool quickOnly, Job& job) {
   return true;
 }
 
-void WorkQueue::Release(const Job& job) {
-  const auto held = Held_.find(job.Caller);
-  if (held != Held_.end() && --held->second == 0) Held_.erase(held);
-  if (job.Anonymous) --AnonymousHeld_;
+void WorkQueue::Hold(const Job& job, int change) {
+  if (job.Way == Lane::Quick) {
+    QuickHeld_ += change;
+  } else if (job.Anonymous) {
+    AnonymousHeld_ += change;
+  } else if (change > 0) {
+    ++Held_[job.Caller];
+  } else {
+    const auto held = Held_.find(job.Caller);
+    if (held != Held_.end() && --held->second == 0) Held_.erase(held);
+  }
 }
 
 void WorkQueue::DropGone(std::deque<Job>& queue) {
   for (auto it = queue.begin(); it != queue.end();) {
     if (it->Dropped && *it->Dropped) {
-      Release(*it);
+      Hold(*it, -1);
       // The connection this job owns may end here; nothing of it needs this lock.
       it = queue.erase(it);
     } else {

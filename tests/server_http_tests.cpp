@@ -156,17 +156,22 @@ TEST(HttpBodies, TheMemoryOfBodiesInFlightIsBounded) {
   for (int i = 0; i < 4; ++i) rows += (i ? ",\"SIMPLE\",[\"" : "\"SIMPLE\",[\"") + std::string(500'000, 'a') + "\"]";
   const std::string body = "{\"Reason\":[" + rows + "]}";
 
-  RawSocket first(server.Port(), 5);
-  ASSERT_TRUE(first.Send(Head("PUT", admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 1000)));
-  ASSERT_EQ(admin.Request("GET", "root/Timestamp").Status, 200);  // the first head is in by now
-  RawSocket second(server.Port(), 3);
+  // Two such bodies at once do not fit: one of them is refused before it is read.
+  std::unique_ptr<RawSocket> bodies[2];
+  for (auto& socket : bodies) {
+    socket = std::make_unique<RawSocket>(server.Port(), 5);
+    ASSERT_TRUE(socket->Send(Head("PUT", admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 1000)));
+  }
   const auto start = Clock::now();
-  ASSERT_TRUE(second.Send(Head("PUT", admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 1000)));
+  int refusedOne = -1;
+  while (refusedOne < 0 && MsSince(start) < 2000)
+    for (int i = 0; i < 2 && refusedOne < 0; ++i)
+      if (bodies[i]->Readable(5)) refusedOne = i;
+  ASSERT_GE(refusedOne, 0) << "both bodies are being read";
   std::string refused;
-  EXPECT_TRUE(second.ReadUntilClosed(refused));
+  EXPECT_TRUE(bodies[refusedOne]->ReadUntilClosed(refused));
   EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 503") << refused;
-  EXPECT_LT(MsSince(start), 2000.0);
-
+  auto& first = *bodies[1 - refusedOne];
   ASSERT_TRUE(first.Send(body.substr(1000)));
   EXPECT_EQ(first.ReadAnswers(1).substr(0, 15), "HTTP/1.1 200 OK");
   first.Close();
@@ -260,6 +265,8 @@ TEST_F(HttpWork, QueuedWorkOfAClosedConnectionIsDropped) {
   const auto gone = SignedIn("GONE");
   std::vector<std::unique_ptr<RawSocket>> running;
   for (int i = 0; i < 2; ++i) running.push_back(SendEndless(*busy, "root?running"));
+  // A round trip later both workers have taken them.
+  ASSERT_EQ(Admin.Request("GET", "root/Timestamp").Status, 200);
   for (int i = 0; i < 2; ++i) SendEndless(*gone, "root?dropped")->Close();
   for (auto& socket : running) EXPECT_EQ(socket->ReadAnswers(1).substr(0, 9), "HTTP/1.1 ");
   // Anything still queued would have run by the end of this one.

@@ -47,6 +47,11 @@ class RawSocket {
     }
     return text;
   }
+  // True when something (an answer, or the end) can be read within ms.
+  bool Readable(int ms) {
+    pollfd p{Fd_, POLLIN, 0};
+    return poll(&p, 1, ms) > 0;
+  }
   // True once the server has closed the connection (nothing is waited for).
   bool ClosedByServer() {
     pollfd p{Fd_, POLLIN, 0};
