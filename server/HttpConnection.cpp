@@ -164,6 +164,15 @@ void HttpConnection::ReadHead() {
   Parser_->header_limit(64 * 1024);
   // The length is judged once the head is in, so that an oversized body gets its 413.
   Parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+  // A head that came whole with the first bytes needs no read of its own.
+  if (Buffer_.size() > 0) {
+    beast::error_code ec;
+    Buffer_.consume(Parser_->put(Buffer_.data(), ec));
+    if (ec != http::error::need_more && (ec || Parser_->is_header_done())) {
+      OnHead(ec, 0);
+      return;
+    }
+  }
   Stream_.expires_at(RequestStart_ + Service_.Limits.Head);
   http::async_read_header(Stream_, Buffer_, *Parser_,
                           beast::bind_front_handler(&HttpConnection::OnHead, shared_from_this()));

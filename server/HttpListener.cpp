@@ -2,14 +2,14 @@
 
 #include <sys/resource.h>
 
-#include <boost/asio/strand.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 namespace {
 
-// Two threads keep the sockets moving while one is busy writing a big answer.
+// Two threads keep the sockets moving while one is busy answering.
 constexpr int kNetworkThreads = 2;
 
 // Connections may take the descriptors but those the database, the log and
@@ -29,6 +29,7 @@ HttpListener::HttpListener(HttpService service)
   Service_.Connections = &Connections_;
   Service_.Bodies = &Bodies_;
   MaxConnections_ = Service_.Limits.MaxConnections ? Service_.Limits.MaxConnections : ConnectionsWithinDescriptors();
+  for (int i = 1; i < kNetworkThreads; ++i) OtherLoops_.push_back(std::make_unique<net::io_context>(1));
 }
 
 HttpListener::~HttpListener() {
@@ -69,7 +70,12 @@ bool HttpListener::Run() {
   if (Stopped_) return true;
   Accept();
   std::vector<std::thread> threads;
-  for (int i = 1; i < kNetworkThreads; ++i) threads.emplace_back([this] { Io_.run(); });
+  for (auto& loop : OtherLoops_)
+    threads.emplace_back([&loop] {
+      // Runs until Stop(), also while it has no connection.
+      auto guard = net::make_work_guard(*loop);
+      loop->run();
+    });
   Io_.run();
   for (auto& t : threads) t.join();
   return true;
@@ -78,10 +84,16 @@ bool HttpListener::Run() {
 void HttpListener::Stop() {
   if (Stopped_.exchange(true)) return;
   Io_.stop();
+  for (auto& loop : OtherLoops_) loop->stop();
+}
+
+net::io_context& HttpListener::NextLoop() {
+  const size_t index = NextLoop_++ % (OtherLoops_.size() + 1);
+  return index == 0 ? Io_ : *OtherLoops_[index - 1];
 }
 
 void HttpListener::Accept() {
-  Acceptor_.async_accept(net::make_strand(Io_), [this](boost::system::error_code ec, tcp::socket socket) {
+  Acceptor_.async_accept(NextLoop(), [this](boost::system::error_code ec, tcp::socket socket) {
     OnAccept(ec, std::move(socket));
   });
 }

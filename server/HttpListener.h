@@ -1,6 +1,8 @@
 #pragma once
 // The HTTP layer of the server: a listening socket with a full backlog and
-// no port sharing, event-driven connections on a few network threads, and
+// no port sharing, event-driven connections on a few network threads (each
+// with an event loop of its own, so that a connection never changes threads
+// and no thread has to wake another), and
 // the handling of requests on a small pool of worker threads in shares per
 // caller, so that neither a slow client, nor a slow request, nor a crowd of
 // idle connections holds up the others.
@@ -39,6 +41,8 @@ class HttpListener {
 
  private:
   void Accept();
+  // The event loops take new connections in turn.
+  boost::asio::io_context& NextLoop();
   void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
 
   WorkQueue Workers_;
@@ -46,7 +50,9 @@ class HttpListener {
   HttpBodyBudget Bodies_;
   size_t MaxConnections_ = 0;
   HttpService Service_;
-  boost::asio::io_context Io_;
+  boost::asio::io_context Io_{1};
+  std::vector<std::unique_ptr<boost::asio::io_context>> OtherLoops_;
+  size_t NextLoop_ = 0;
   boost::asio::ip::tcp::acceptor Acceptor_;
   boost::asio::steady_timer RetryTimer_;
   std::string ListenError_;

@@ -163,6 +163,20 @@ HttpAdmission RegisterServer::Admit(const std::string& method, const std::string
   const size_t depth = route.Segments.size();
   if (depth == 0 || !SameTextAscii(route.Segments[0], Model_->Root())) return admission;
 
+  if (!hasBody && method == "GET") {
+    // Answered at once; the handling checks the signature, as it does for everything.
+    TID id = 0;
+    if ((depth == 2 && route.Is(1, "Timestamp")) || (depth == 3 && ParseID(route.Segments[2], id))) {
+      admission.Way = HttpAdmission::Lane::Inline;
+      return admission;
+    }
+    if (depth == 2 && route.Is(1, "Auth")) admission.Way = HttpAdmission::Lane::Quick;
+  }
+  if (method == "STATE" && depth == 1 && !hasBody) {
+    admission.Way = HttpAdmission::Lane::Inline;
+    return admission;
+  }
+
   if (signature != std::string_view::npos) {
     try {
       const TSession session = Sessions_->Verify(url, signature);
@@ -178,26 +192,15 @@ HttpAdmission RegisterServer::Admit(const std::string& method, const std::string
         admission.Refusal = e.Status;
         admission.RefusalText = e.what();
       }
-      return admission;
     }
   } else if (!route.IsOpen(method)) {
     if (hasBody) {
       admission.Refusal = 403;
       admission.RefusalText = NotSignedIn().what();
     }
-    return admission;
   } else {
     admission.MaxBody = kMaxAnonymousBody;
   }
-
-  if (method == "GET" && !hasBody) {
-    const bool clock = depth == 2 && route.Is(1, "Timestamp");
-    TID id = 0;
-    const bool keyLookup = depth == 3 && ParseID(route.Segments[2], id);
-    if (clock || keyLookup) admission.Way = HttpAdmission::Lane::Inline;
-    if (depth == 2 && route.Is(1, "Auth")) admission.Way = HttpAdmission::Lane::Quick;
-  }
-  if (method == "STATE" && depth == 1) admission.Way = HttpAdmission::Lane::Inline;
   return admission;
 }
 
