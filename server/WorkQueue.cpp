@@ -64,7 +64,7 @@ void WorkQueue::Serve(bool quickOnly) {
     if (!job.Dropped || !*job.Dropped) job.Run();
     job.Run = nullptr;  // what it owns goes before the share is given back
     std::lock_guard<std::mutex> lock(Mutex_);
-    if (job.Anonymous) --AnonymousRunning_;
+    if (job.Anonymous && job.Way == Lane::Normal) --AnonymousRunning_;
     Hold(job, -1);
   }
 }
@@ -83,7 +83,7 @@ bool WorkQueue::Take(bool quickOnly, Job& job) {
     job = std::move(*it);
     Normal_.erase(it);
   }
-  if (job.Anonymous) ++AnonymousRunning_;
+  if (job.Anonymous && job.Way == Lane::Normal) ++AnonymousRunning_;
   return true;
 }
 
