@@ -50,8 +50,9 @@ class HttpListener {
   HttpBodyBudget Bodies_;
   size_t MaxConnections_ = 0;
   HttpService Service_;
-  boost::asio::io_context Io_{1};
+  // The other loops outlive the first: its pending accept holds a socket of theirs.
   std::vector<std::unique_ptr<boost::asio::io_context>> OtherLoops_;
+  boost::asio::io_context Io_{1};
   size_t NextLoop_ = 0;
   boost::asio::ip::tcp::acceptor Acceptor_;
   boost::asio::steady_timer RetryTimer_;

@@ -97,7 +97,7 @@ TEST_F(ServerConnections, RefusalsOfTheHttpLayerCarryTheErrorBody) {
       {"method that finds nothing", "OPTIONS /root HTTP/1.1\r\nHost: x\r\n\r\n", "404 Not Found"},
       {"body over 64 MiB announced", "GET /root HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n",
        "413 Payload Too Large"},
-      {"target over 8 KiB", "GET /root/" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", "414 URI Too Long"},
+      {"target over 8 KiB", "GET /root/" + std::string(9000, 'z') + " HTTP/1.1\r\nHost: x\r\n\r\n", "414 URI Too Long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
