@@ -6,7 +6,7 @@
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
+#include <boost/asio/write.hpp>
 
 #include <cerrno>
 #include <cstdint>
@@ -381,22 +381,41 @@ void HttpConnection::Refuse(int status, bool close, std::string_view text) {
 
 void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   // The header order and texts of the answers the clients have always had.
-  auto response = std::make_shared<http::response<http::string_body>>();
-  response->version(11);
-  response->result(static_cast<unsigned>(reply.Status));
-  response->reason(Reason(reply.Status));
-  if (!keepAlive) response->insert("Connection", "close");
-  response->insert("Content-Length", std::to_string(reply.Body.size()));
-  response->insert("Content-Type", reply.ContentType);
-  if (keepAlive) response->insert("Keep-Alive", kKeepAlive);
-  if (!reply.Location.empty()) response->insert("Location", reply.Location);
+  std::string answer = "HTTP/1.1 " + std::to_string(reply.Status) + " " + Reason(reply.Status) + "\r\n";
+  auto field = [&answer](std::string_view name, std::string_view value) {
+    answer.append(name);
+    answer += ": ";
+    answer.append(value);
+    answer += "\r\n";
+  };
+  if (!keepAlive) field("Connection", "close");
+  field("Content-Length", std::to_string(reply.Body.size()));
+  field("Content-Type", reply.ContentType);
+  if (keepAlive) field("Keep-Alive", kKeepAlive);
+  if (!reply.Location.empty()) field("Location", reply.Location);
   if (const uint64_t state = Service_.InternalState ? Service_.InternalState() : 0)
-    response->insert("Server-InternalState", std::to_string(state));
-  if (withBody) response->body() = std::move(reply.Body);
-  Answer_ = response;
+    field("Server-InternalState", std::to_string(state));
+  answer += "\r\n";
+  if (withBody) answer += reply.Body;
+  // Most answers fit the socket's buffer at once: no write to wait for, and no deadline to set.
+  const ssize_t sent = send(Stream_.socket().native_handle(), answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent == static_cast<ssize_t>(answer.size())) {
+    if (Buffer_.size() == 0) {
+      OnWritten(keepAlive, {}, answer.size());
+    } else {
+      // Requests sent together are served one after the other, not one inside the other.
+      net::post(Stream_.get_executor(), [self = shared_from_this(), keepAlive, size = answer.size()] {
+        self->OnWritten(keepAlive, {}, size);
+      });
+    }
+    return;
+  }
+  if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;  // the client has gone
+  auto rest = std::make_shared<std::string>(answer.substr(sent > 0 ? static_cast<size_t>(sent) : 0));
+  Answer_ = rest;
   Stream_.expires_after(Service_.Limits.Write);
-  http::async_write(Stream_, *response,
-                    beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));
+  net::async_write(Stream_, net::buffer(*rest),
+                   beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));
 }
 
 void HttpConnection::OnWritten(bool keepAlive, beast::error_code ec, size_t) {

@@ -38,6 +38,12 @@ std::string Head(const std::string& method, const std::string& url, size_t lengt
   return method + " /" + url + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
 }
 
+// The signed url with the last digit of its signature changed.
+std::string WrongSignature(std::string url) {
+  url.back() = url.back() == '0' ? '1' : '0';
+  return url;
+}
+
 void AddUser(RawRestClient& admin, const std::string& name, int mo) {
   const nlohmann::json user = {{"LogonName", name},       {"DisplayName", name},
                                {"PasswordHashHexa", RawRestClient::PasswordHash("PASS")},
@@ -126,9 +132,7 @@ TEST(HttpBodies, ABodyIsJudgedByItsHeadBeforeItIsRead) {
       {"an anonymous list query of a mebibyte", Head("GET", "root", 1 << 20), "413"},
       {"a signature of no session",
        Head("PUT", "root/Batch?session_signature=00000001000003e800000000", 60'000'000), "403"},
-      {"a wrong signature of a session",
-       Head("PUT", organisation.Sign("root/Batch").substr(0, organisation.Sign("root/Batch").size() - 1) + "0",
-            60'000'000),
+      {"a wrong signature of a session", Head("PUT", WrongSignature(organisation.Sign("root/Batch")), 60'000'000),
        "403"},
       {"statements of an organisation user", Head("POST", organisation.Sign("root"), 60'000'000), "403"},
   };
