@@ -1,6 +1,7 @@
 #include "HttpConnection.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/bind_handler.hpp>
@@ -8,6 +9,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -396,26 +398,37 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   if (const uint64_t state = Service_.InternalState ? Service_.InternalState() : 0)
     field("Server-InternalState", std::to_string(state));
   answer += "\r\n";
-  if (withBody) answer += reply.Body;
+  // The head and the body go out together, the body never copied: it may be large.
+  auto parts = std::make_shared<std::pair<std::string, std::string>>(std::move(answer), std::string());
+  if (withBody) parts->second = std::move(reply.Body);
+  const size_t total = parts->first.size() + parts->second.size();
   // Most answers fit the socket's buffer at once: no write to wait for, and no deadline to set.
-  const ssize_t sent = send(Stream_.socket().native_handle(), answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  if (sent == static_cast<ssize_t>(answer.size())) {
+  iovec pieces[2] = {{parts->first.data(), parts->first.size()}, {parts->second.data(), parts->second.size()}};
+  msghdr message{};
+  message.msg_iov = pieces;
+  message.msg_iovlen = parts->second.empty() ? 1 : 2;
+  const ssize_t sent = sendmsg(Stream_.socket().native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent == static_cast<ssize_t>(total)) {
     if (Buffer_.size() == 0) {
-      OnWritten(keepAlive, {}, answer.size());
+      OnWritten(keepAlive, {}, total);
     } else {
       // Requests sent together are served one after the other, not one inside the other.
-      net::post(Stream_.get_executor(), [self = shared_from_this(), keepAlive, size = answer.size()] {
-        self->OnWritten(keepAlive, {}, size);
+      net::post(Stream_.get_executor(), [self = shared_from_this(), keepAlive, total] {
+        self->OnWritten(keepAlive, {}, total);
       });
     }
     return;
   }
   if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;  // the client has gone
-  auto rest = std::make_shared<std::string>(answer.substr(sent > 0 ? static_cast<size_t>(sent) : 0));
-  Answer_ = rest;
+  const size_t done = sent > 0 ? static_cast<size_t>(sent) : 0;
+  const size_t headLeft = done < parts->first.size() ? parts->first.size() - done : 0;
+  const size_t bodyDone = done - (parts->first.size() - headLeft);
+  const std::array<net::const_buffer, 2> rest = {
+      net::buffer(parts->first.data() + (parts->first.size() - headLeft), headLeft),
+      net::buffer(parts->second.data() + bodyDone, parts->second.size() - bodyDone)};
+  Answer_ = parts;
   Stream_.expires_after(Service_.Limits.Write);
-  net::async_write(Stream_, net::buffer(*rest),
-                   beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));
+  net::async_write(Stream_, rest, beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));
 }
 
 void HttpConnection::OnWritten(bool keepAlive, beast::error_code ec, size_t) {
