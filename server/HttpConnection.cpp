@@ -22,8 +22,10 @@ namespace net = boost::asio;
 
 namespace {
 
-// How long a closing connection still reads what its client sends.
+// How long, and how much, a closing connection still reads of what its
+// client sends: enough for the answer to arrive, not a refused body in full.
 constexpr std::chrono::seconds kDrainTime{2};
+constexpr size_t kDrainBytes = 1024 * 1024;
 const char* const kKeepAlive = "timeout=2, max=100000";
 // A chunked body takes its memory in steps of at least this.
 constexpr size_t kBodyStep = 64 * 1024;
@@ -446,11 +448,13 @@ void HttpConnection::Finish() {
   Stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
   Buffer_.clear();
   Stream_.expires_after(kDrainTime);
-  Drain();
+  Drain(0);
 }
 
-void HttpConnection::Drain() {
-  Stream_.async_read_some(Buffer_.prepare(64 * 1024), [self = shared_from_this()](beast::error_code ec, size_t) {
-    if (!ec) self->Drain();
-  });
+void HttpConnection::Drain(size_t drained) {
+  if (drained > kDrainBytes) return;
+  Stream_.async_read_some(Buffer_.prepare(64 * 1024),
+                          [self = shared_from_this(), drained](beast::error_code ec, size_t bytes) {
+                            if (!ec) self->Drain(drained + bytes);
+                          });
 }

@@ -40,7 +40,7 @@ struct HttpLimits {
   std::chrono::milliseconds BodyStall{10000};
   size_t BodyMinRate = 4096;
   // What all bodies being read or handled may take together.
-  size_t BodiesInFlight = 512u * 1024 * 1024;
+  size_t BodiesInFlight = 256u * 1024 * 1024;
   std::chrono::milliseconds Write{60000};
   // Open connections beyond which the oldest idle ones are closed (0: from
   // the descriptor limit).
@@ -147,7 +147,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // client still sends is read and dropped for a while, so that the answer is
   // not cut off by a reset.
   void Finish();
-  void Drain();
+  void Drain(size_t drained);
   // While the handling waits or runs, a client that closes its end drops it.
   void WatchForClose(WorkQueue::DropFlag dropped);
   // Idle connections may be shed; see HttpConnectionTable.
