@@ -2,11 +2,28 @@
 // register: trade-name prefix lookups, key lookups through the REST client as
 // the register refresh makes them, a batch insert in transactions of 100
 // rows (beside the same rows inserted straight into SQLite in this process),
-// and a 2,000-row list of records joined with the register.
+// and a 2,000-row list of records joined with the register; then the round
+// trip of a key lookup and of the clock over a kept-alive connection beside
+// a minimal Boost.Beast server that answers the very same bytes.
 // Starts its own server (REGISTER_SERVER, or the one built beside it).
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/read.hpp>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <map>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -90,6 +107,150 @@ double InsertStraight(const nlohmann::json& commands) {
 
 void Report(const char* what, double value, const char* unit, const char* aimText, bool met) {
   std::printf("%-44s %12.3f %-7s aim %-12s %s\n", what, value, unit, aimText, met ? "met" : "MISSED");
+}
+
+// The floor of the HTTP layer: a Boost.Beast server with a thread per
+// connection that reads each request and writes the bytes our server answered
+// to the same request (picked by the path), keeping the connection alive.
+class MinimalBeastServer {
+ public:
+  explicit MinimalBeastServer(std::map<std::string, std::string> answers)
+      : Answers_(std::move(answers)), Acceptor_(Io_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+    Thread_ = std::thread([this] {
+      for (;;) {
+        boost::asio::ip::tcp::socket socket(Io_);
+        boost::system::error_code ec;
+        Acceptor_.accept(socket, ec);
+        if (ec || Stopped_) return;
+        Connections_.emplace_back([this, socket = std::move(socket)]() mutable { Serve(socket); });
+      }
+    });
+  }
+  ~MinimalBeastServer() {
+    Stopped_ = true;
+    boost::asio::ip::tcp::socket wake(Io_);
+    boost::system::error_code ec;
+    wake.connect(Acceptor_.local_endpoint(), ec);
+    Thread_.join();
+    wake.close();
+    for (auto& t : Connections_) t.join();
+  }
+  int Port() const { return Acceptor_.local_endpoint().port(); }
+
+ private:
+  void Serve(boost::asio::ip::tcp::socket& socket) {
+    namespace http = boost::beast::http;
+    socket.set_option(boost::asio::ip::tcp::no_delay(true));
+    boost::beast::flat_buffer buffer;
+    for (;;) {
+      http::request<http::empty_body> request;
+      boost::system::error_code ec;
+      http::read(socket, buffer, request, ec);
+      if (ec) return;
+      const std::string target(request.target());
+      const auto answer = Answers_.find(target.substr(0, target.find('?')));
+      if (answer == Answers_.end()) return;
+      boost::asio::write(socket, boost::asio::buffer(answer->second), ec);
+      if (ec) return;
+    }
+  }
+
+  std::map<std::string, std::string> Answers_;
+  boost::asio::io_context Io_;
+  boost::asio::ip::tcp::acceptor Acceptor_;
+  std::thread Thread_;
+  std::vector<std::thread> Connections_;
+  std::atomic<bool> Stopped_{false};
+};
+
+// One kept-alive connection that sends a request and reads its whole answer.
+class RoundTripper {
+ public:
+  explicit RoundTripper(int port) : Fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    const int one = 1;
+    setsockopt(Fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(Fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      throw std::runtime_error("cannot connect");
+  }
+  ~RoundTripper() { close(Fd_); }
+  // The whole answer to "GET /url", head and body.
+  std::string Get(const std::string& url) {
+    const std::string request = "GET /" + url + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (send(Fd_, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+      throw std::runtime_error("send failed");
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+      const size_t head = text.find("\r\n\r\n");
+      if (head != std::string::npos) {
+        const size_t length = text.find("Content-Length: ");
+        const size_t size = length < head ? std::stoul(text.substr(length + 16)) : 0;
+        if (text.size() >= head + 4 + size) return text;
+      }
+      const ssize_t n = recv(Fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) throw std::runtime_error("connection ended");
+      text.append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  int Fd_;
+};
+
+struct RoundTrips {
+  std::vector<double> Ours, Floor;
+};
+
+// Interleaved round trips of our server and of the minimal one, the same
+// request each time (a fresh signature for ours).
+void CompareRoundTrips(TestServer& server, RawRestClient& client, const std::string& keyUrl) {
+  RoundTripper ours(server.Port());
+  const std::string clockAnswer = ours.Get("root/Timestamp");
+  const std::string keyAnswer = ours.Get(client.Sign(keyUrl));
+  if (keyAnswer.find(" 200 OK") == std::string::npos) throw std::runtime_error("key lookup failed: " + keyAnswer);
+  MinimalBeastServer floor({{"/root/Timestamp", clockAnswer}, {"/" + keyUrl, keyAnswer}});
+  RoundTripper minimal(floor.Port());
+  RoundTrips clock, key;
+  for (int i = 0; i < 200; ++i) {  // both warm
+    ours.Get("root/Timestamp");
+    minimal.Get("root/Timestamp");
+  }
+  for (int i = 0; i < 5000; ++i) {
+    auto start = Clock::now();
+    ours.Get("root/Timestamp");
+    clock.Ours.push_back(Ms(Clock::now() - start));
+    start = Clock::now();
+    minimal.Get("root/Timestamp");
+    clock.Floor.push_back(Ms(Clock::now() - start));
+    const std::string signedUrl = client.Sign(keyUrl);
+    start = Clock::now();
+    ours.Get(signedUrl);
+    key.Ours.push_back(Ms(Clock::now() - start));
+    start = Clock::now();
+    minimal.Get(signedUrl);
+    key.Floor.push_back(Ms(Clock::now() - start));
+  }
+  const struct {
+    const char* Name;
+    const RoundTrips& Times;
+  } rows[] = {{"signed GET root/RZLS/ID", key}, {"GET root/Timestamp", clock}};
+  for (const auto& row : rows) {
+    char what[80];
+    std::snprintf(what, sizeof what, "%s, median (minimal Beast)", row.Name);
+    Report(what, Percentile(row.Times.Floor, 0.5), "ms", "-", true);
+    std::snprintf(what, sizeof what, "%s, median (ours)", row.Name);
+    Report(what, Percentile(row.Times.Ours, 0.5), "ms", "-", true);
+    std::snprintf(what, sizeof what, "%s, p99 (ours / minimal)", row.Name);
+    Report(what, Percentile(row.Times.Ours, 0.99), "ms", "-", true);
+    Report("", Percentile(row.Times.Floor, 0.99), "ms", "-", true);
+    const double ratio = Percentile(row.Times.Ours, 0.5) / Percentile(row.Times.Floor, 0.5);
+    std::snprintf(what, sizeof what, "%s, median ours / minimal", row.Name);
+    Report(what, ratio, "x", "<= 1.2", ratio <= 1.2);
+  }
 }
 
 }  // namespace
@@ -208,6 +369,7 @@ int main() {
   char what[64];
   std::snprintf(what, sizeof what, "list of %zu Recs joined with RZLS, median", rows);
   Report(what, listMedian, "ms", "< 20 ms", listMedian < 20.0);
+  CompareRoundTrips(server, client, "root/RZLS/12345");
   curl_global_cleanup();
   return 0;
 }

@@ -91,6 +91,7 @@ class TRegisterDatabase {
     MaxListAnswer_ = maxAnswerBytes;
     ListTimeLimit_ = maxTime;
   }
+  void SetListTimeLimit(std::chrono::milliseconds maxTime) { ListTimeLimit_ = maxTime; }
   std::chrono::milliseconds ListTimeLimit(const TAccess& access) const;
 
   // A reading connection of the pool, given back when the lease ends. Reads

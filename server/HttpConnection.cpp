@@ -1,11 +1,16 @@
 #include "HttpConnection.h"
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
+#include <boost/asio/write.hpp>
 
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 
@@ -17,9 +22,13 @@ namespace net = boost::asio;
 
 namespace {
 
-// How long a closing connection still reads what its client sends.
+// How long, and how much, a closing connection still reads of what its
+// client sends: enough for the answer to arrive, not a refused body in full.
 constexpr std::chrono::seconds kDrainTime{2};
+constexpr size_t kDrainBytes = 1024 * 1024;
 const char* const kKeepAlive = "timeout=2, max=100000";
+// A chunked body takes its memory in steps of at least this.
+constexpr size_t kBodyStep = 64 * 1024;
 
 const char* Reason(int status) {
   const char* reason = StatusReason(status);
@@ -28,19 +37,114 @@ const char* Reason(int status) {
   return phrase.empty() ? reason : phrase.data();
 }
 
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// A head whose body length a proxy in front might read otherwise than we do
+// (RFC 9112, 6.1 and 6.3), or without exactly one Host: the status to refuse
+// it with and close, 0 when it is sound.
+int FramingFault(const http::request_header<>& head) {
+  const size_t hosts = head.count(http::field::host);
+  if (hosts > 1 || (head.version() >= 11 && hosts == 0)) return 400;
+  if (head.count(http::field::transfer_encoding) == 0) return 0;
+  if (head.version() < 11) return 400;
+  std::vector<std::string> codings;
+  const auto fields = head.equal_range(http::field::transfer_encoding);
+  for (auto field = fields.first; field != fields.second; ++field) {
+    const auto raw = field->value();
+    const std::string value = Lower(std::string_view(raw.data(), raw.size()));
+    for (size_t start = 0; start <= value.size();) {
+      size_t comma = value.find(',', start);
+      if (comma == std::string::npos) comma = value.size();
+      const size_t first = value.find_first_not_of(" \t", start);
+      const size_t last = value.find_last_not_of(" \t", comma - 1);
+      if (first < comma && last != std::string::npos && last >= first) codings.push_back(value.substr(first, last - first + 1));
+      start = comma + 1;
+    }
+  }
+  for (size_t i = 0; i < codings.size(); ++i)
+    if (codings[i] == "chunked" && i + 1 < codings.size()) return 400;  // the length cannot be known
+  if (codings.size() != 1 || codings[0] != "chunked") return 501;      // a coding we do not decode
+  if (head.count(http::field::content_length) > 0) return 400;
+  return 0;
+}
+
 }  // namespace
 
+bool HttpConnectionTable::ShedOldest() {
+  std::shared_ptr<HttpConnection> oldest;
+  {
+    std::lock_guard<std::mutex> lock(Mutex_);
+    while (!oldest && !Idle_.empty()) {
+      Entry entry = Idle_.front();
+      Idle_.pop_front();
+      entry.Raw->Listed_ = false;
+      oldest = entry.Weak.lock();
+    }
+  }
+  if (!oldest) return false;
+  net::post(oldest->Stream_.get_executor(), [oldest] { oldest->Shed(); });
+  return true;
+}
+
+bool HttpBodyBudget::Take(size_t bytes, size_t limit) {
+  size_t used = Used_.load();
+  do {
+    if (bytes > limit || used > limit - bytes) return false;
+  } while (!Used_.compare_exchange_weak(used, used + bytes));
+  return true;
+}
+
 HttpConnection::HttpConnection(net::ip::tcp::socket&& socket, const HttpService& service)
-    : Stream_(std::move(socket)), Service_(service), Delay_(Stream_.get_executor()) {}
+    : Stream_(std::move(socket)), Service_(service), Delay_(Stream_.get_executor()) {
+  if (Service_.Connections) ++Service_.Connections->Count_;
+}
+
+HttpConnection::~HttpConnection() {
+  MarkBusy();
+  GiveBodyMemory();
+  if (Service_.Connections) --Service_.Connections->Count_;
+}
 
 void HttpConnection::Start() {
   boost::system::error_code ignored;
   Stream_.socket().set_option(net::ip::tcp::no_delay(true), ignored);
   RequestStart_ = Clock::now();
+  MarkIdle();
   ReadHead();
 }
 
+void HttpConnection::MarkIdle() {
+  Idle_ = true;
+  if (!Service_.Connections) return;
+  auto& table = *Service_.Connections;
+  std::lock_guard<std::mutex> lock(table.Mutex_);
+  if (Listed_) table.Idle_.erase(Entry_);
+  Entry_ = table.Idle_.insert(table.Idle_.end(), {this, weak_from_this()});
+  Listed_ = true;
+}
+
+void HttpConnection::MarkBusy() {
+  Idle_ = false;
+  if (!Service_.Connections) return;
+  auto& table = *Service_.Connections;
+  std::lock_guard<std::mutex> lock(table.Mutex_);
+  if (Listed_) table.Idle_.erase(Entry_);
+  Listed_ = false;
+}
+
+void HttpConnection::Shed() {
+  // It may have started on a request since it was picked.
+  if (!Idle_) return;
+  Stream_.close();
+}
+
 void HttpConnection::WaitForRequest(std::chrono::milliseconds wait) {
+  MarkIdle();
   // A request already read along with the last one starts at once.
   if (Buffer_.size() > 0) {
     RequestStart_ = Clock::now();
@@ -64,12 +168,22 @@ void HttpConnection::ReadHead() {
   Parser_->header_limit(64 * 1024);
   // The length is judged once the head is in, so that an oversized body gets its 413.
   Parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+  // A head that came whole with the first bytes needs no read of its own.
+  if (Buffer_.size() > 0) {
+    beast::error_code ec;
+    Buffer_.consume(Parser_->put(Buffer_.data(), ec));
+    if (ec != http::error::need_more && (ec || Parser_->is_header_done())) {
+      OnHead(ec, 0);
+      return;
+    }
+  }
   Stream_.expires_at(RequestStart_ + Service_.Limits.Head);
   http::async_read_header(Stream_, Buffer_, *Parser_,
                           beast::bind_front_handler(&HttpConnection::OnHead, shared_from_this()));
 }
 
 void HttpConnection::OnHead(beast::error_code ec, size_t) {
+  MarkBusy();
   if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == net::error::eof ||
       ec == net::error::connection_reset || ec == net::error::operation_aborted) {
     return;
@@ -79,38 +193,101 @@ void HttpConnection::OnHead(beast::error_code ec, size_t) {
     return;
   }
   const auto& request = Parser_->get();
+  if (const int fault = FramingFault(request)) {
+    Refuse(fault, true);
+    return;
+  }
   if (request.target().size() > Service_.Limits.MaxTarget) {
     Refuse(414, true);
     return;
   }
+  const bool hasBody = !Parser_->is_done();
+  Admission_ = Service_.Admit ? Service_.Admit(Method(), Target(), hasBody) : HttpAdmission{};
+  if (hasBody && Admission_.Refusal) {
+    Refuse(Admission_.Refusal, true, Admission_.RefusalText);
+    return;
+  }
+  size_t maxBody = Service_.Limits.MaxBody;
+  if (Admission_.MaxBody) maxBody = std::min(maxBody, Admission_.MaxBody);
   const auto length = Parser_->content_length();
-  if (length && *length > Service_.Limits.MaxBody) {
+  if (length && *length > maxBody) {
     Refuse(413, true);
     return;
   }
-  if (Parser_->is_done()) {
+  if (!hasBody) {
     Dispatch();
     return;
   }
-  Parser_->body_limit(Service_.Limits.MaxBody);
-  Stream_.expires_at(RequestStart_ + Service_.Limits.Request);
-  http::async_read(Stream_, Buffer_, *Parser_, beast::bind_front_handler(&HttpConnection::OnBody, shared_from_this()));
+  if (!TakeBodyMemory(length ? static_cast<size_t>(*length) : std::min(kBodyStep, maxBody))) {
+    Refuse(503, true);
+    return;
+  }
+  Parser_->body_limit(maxBody);
+  StretchStart_ = Clock::now();
+  StretchBytes_ = 0;
+  ReadBody();
 }
 
-void HttpConnection::OnBody(beast::error_code ec, size_t) {
+void HttpConnection::ReadBody() {
+  Stream_.expires_after(Service_.Limits.BodyStall);
+  http::async_read_some(Stream_, Buffer_, *Parser_,
+                        beast::bind_front_handler(&HttpConnection::OnBody, shared_from_this()));
+}
+
+void HttpConnection::OnBody(beast::error_code ec, size_t bytes) {
   if (ec == http::error::body_limit) {
     Refuse(413, true);
     return;
   }
-  if (ec == beast::error::timeout || ec == http::error::partial_message || ec == net::error::eof ||
-      ec == net::error::connection_reset || ec == net::error::operation_aborted) {
+  if (ec == beast::error::timeout) {
+    Service_.Log(Method(), Target(), 408, 0.0);
+    return;
+  }
+  if (ec == http::error::partial_message || ec == net::error::eof || ec == net::error::connection_reset ||
+      ec == net::error::operation_aborted) {
     return;
   }
   if (ec) {
     Refuse(400, true);
     return;
   }
-  Dispatch();
+  // A chunked body takes its memory as it grows.
+  const size_t size = Parser_->get().body().size();
+  if (size > BodyMemory_ && !TakeBodyMemory(std::max(size - BodyMemory_, kBodyStep))) {
+    Refuse(503, true);
+    return;
+  }
+  if (Parser_->is_done()) {
+    Dispatch();
+    return;
+  }
+  StretchBytes_ += bytes;
+  const auto now = Clock::now();
+  const auto stretch = Service_.Limits.BodyStall;
+  if (now - StretchStart_ >= stretch) {
+    const double wanted = static_cast<double>(Service_.Limits.BodyMinRate) *
+                          std::chrono::duration<double>(now - StretchStart_).count();
+    if (static_cast<double>(StretchBytes_) < wanted) {
+      // A trickle holds its memory and its socket for as long as it lasts.
+      Service_.Log(Method(), Target(), 408, 0.0);
+      return;
+    }
+    StretchStart_ = now;
+    StretchBytes_ = 0;
+  }
+  ReadBody();
+}
+
+bool HttpConnection::TakeBodyMemory(size_t bytes) {
+  if (!Service_.Bodies) return true;
+  if (!Service_.Bodies->Take(bytes, Service_.Limits.BodiesInFlight)) return false;
+  BodyMemory_ += bytes;
+  return true;
+}
+
+void HttpConnection::GiveBodyMemory() {
+  if (Service_.Bodies && BodyMemory_) Service_.Bodies->Give(BodyMemory_);
+  BodyMemory_ = 0;
 }
 
 std::string HttpConnection::Method() const { return std::string(Parser_->get().method_string()); }
@@ -128,56 +305,132 @@ void HttpConnection::Dispatch() {
     Refuse(nothingThere ? 404 : 400, false);
     return;
   }
-  auto request = std::make_shared<http::request<http::string_body>>(Parser_->release());
-  const bool keepAlive = request->keep_alive();
-  net::post(*Service_.Workers, [self = shared_from_this(), request, keepAlive] {
+  const bool keepAlive = Parser_->get().keep_alive();
+  if (Admission_.Way == HttpAdmission::Lane::Inline || !Service_.Workers) {
+    // Short enough to answer here: a hand-off to a worker and back would cost more than the handling.
     const auto started = Clock::now();
-    const std::string method(request->method_string());
-    const std::string target(request->target());
-    ServerReply reply = self->Service_.Handle(method, target, request->body());
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    self->Service_.Log(method, target, reply.Status, ms);
-    net::post(self->Stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
-      if (reply.Delay.count() <= 0) {
-        self->Write(std::move(reply), keepAlive, true);
-        return;
-      }
-      self->Delay_.expires_after(reply.Delay);
-      self->Delay_.async_wait([self, reply = std::move(reply), keepAlive](beast::error_code ec) mutable {
-        if (!ec) self->Write(std::move(reply), keepAlive, true);
+    const std::string target = Target();
+    ServerReply reply = Service_.Handle(method, target, Parser_->get().body());
+    Service_.Log(method, target, reply.Status, std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    Deliver(std::move(reply), keepAlive);
+    return;
+  }
+  auto request = std::make_shared<http::request<http::string_body>>(Parser_->release());
+  auto dropped = std::make_shared<std::atomic<bool>>(false);
+  const auto lane = Admission_.Way == HttpAdmission::Lane::Quick ? WorkQueue::Lane::Quick : WorkQueue::Lane::Normal;
+  const std::string& caller = Admission_.Session;
+  const bool queued = Service_.Workers->Submit(
+      lane, caller, Admission_.Anonymous, dropped, [self = shared_from_this(), request, keepAlive]() mutable {
+        const auto started = Clock::now();
+        const std::string method(request->method_string());
+        const std::string target(request->target());
+        ServerReply reply = self->Service_.Handle(method, target, request->body());
+        request.reset();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        self->Service_.Log(method, target, reply.Status, ms);
+        net::post(self->Stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
+          self->Deliver(std::move(reply), keepAlive);
+        });
       });
-    });
+  if (!queued) {
+    // The body is in and the connection framed: it may stay open.
+    GiveBodyMemory();
+    Service_.Log(std::string(request->method_string()), std::string(request->target()), 503, 0.0);
+    ServerReply reply;
+    reply.Status = 503;
+    reply.Body = ErrorBody(503, "too many requests of this caller at once");
+    Write(std::move(reply), keepAlive, true);
+    return;
+  }
+  WatchForClose(dropped);
+}
+
+void HttpConnection::WatchForClose(WorkQueue::DropFlag dropped) {
+  Stream_.socket().async_wait(net::ip::tcp::socket::wait_read,
+                              [self = shared_from_this(), dropped, served = Served_](beast::error_code ec) {
+                                if (ec || served != self->Served_) return;
+                                char byte;
+                                const ssize_t n = recv(self->Stream_.socket().native_handle(), &byte, 1,
+                                                       MSG_PEEK | MSG_DONTWAIT);
+                                // More bytes are the next request, read once this one is answered.
+                                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) *dropped = true;
+                              });
+}
+
+void HttpConnection::Deliver(ServerReply reply, bool keepAlive) {
+  ++Served_;
+  boost::system::error_code ignored;
+  Stream_.socket().cancel(ignored);  // the close watch
+  GiveBodyMemory();
+  if (reply.Delay.count() <= 0) {
+    Write(std::move(reply), keepAlive, true);
+    return;
+  }
+  Delay_.expires_after(reply.Delay);
+  Delay_.async_wait([self = shared_from_this(), reply = std::move(reply), keepAlive](beast::error_code ec) mutable {
+    if (!ec) self->Write(std::move(reply), keepAlive, true);
   });
 }
 
-void HttpConnection::Refuse(int status, bool close) {
+void HttpConnection::Refuse(int status, bool close, std::string_view text) {
   const auto& request = Parser_->get();
   const bool keepAlive = !close && request.keep_alive();
   Service_.Log(Method(), Target(), status, 0.0);
+  GiveBodyMemory();
   ServerReply reply;
   reply.Status = status;
-  reply.Body = ErrorBody(status);
+  reply.Body = ErrorBody(status, text);
   Write(std::move(reply), keepAlive, request.method() != http::verb::head);
 }
 
 void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   // The header order and texts of the answers the clients have always had.
-  auto response = std::make_shared<http::response<http::string_body>>();
-  response->version(11);
-  response->result(static_cast<unsigned>(reply.Status));
-  response->reason(Reason(reply.Status));
-  if (!keepAlive) response->insert("Connection", "close");
-  response->insert("Content-Length", std::to_string(reply.Body.size()));
-  response->insert("Content-Type", reply.ContentType);
-  if (keepAlive) response->insert("Keep-Alive", kKeepAlive);
-  if (!reply.Location.empty()) response->insert("Location", reply.Location);
+  std::string answer = "HTTP/1.1 " + std::to_string(reply.Status) + " " + Reason(reply.Status) + "\r\n";
+  auto field = [&answer](std::string_view name, std::string_view value) {
+    answer.append(name);
+    answer += ": ";
+    answer.append(value);
+    answer += "\r\n";
+  };
+  if (!keepAlive) field("Connection", "close");
+  field("Content-Length", std::to_string(reply.Body.size()));
+  field("Content-Type", reply.ContentType);
+  if (keepAlive) field("Keep-Alive", kKeepAlive);
+  if (!reply.Location.empty()) field("Location", reply.Location);
   if (const uint64_t state = Service_.InternalState ? Service_.InternalState() : 0)
-    response->insert("Server-InternalState", std::to_string(state));
-  if (withBody) response->body() = std::move(reply.Body);
-  Answer_ = response;
+    field("Server-InternalState", std::to_string(state));
+  answer += "\r\n";
+  // The head and the body go out together, the body never copied: it may be large.
+  auto parts = std::make_shared<std::pair<std::string, std::string>>(std::move(answer), std::string());
+  if (withBody) parts->second = std::move(reply.Body);
+  const size_t total = parts->first.size() + parts->second.size();
+  // Most answers fit the socket's buffer at once: no write to wait for, and no deadline to set.
+  iovec pieces[2] = {{parts->first.data(), parts->first.size()}, {parts->second.data(), parts->second.size()}};
+  msghdr message{};
+  message.msg_iov = pieces;
+  message.msg_iovlen = parts->second.empty() ? 1 : 2;
+  const ssize_t sent = sendmsg(Stream_.socket().native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent == static_cast<ssize_t>(total)) {
+    if (Buffer_.size() == 0) {
+      OnWritten(keepAlive, {}, total);
+    } else {
+      // Requests sent together are served one after the other, not one inside the other.
+      net::post(Stream_.get_executor(), [self = shared_from_this(), keepAlive, total] {
+        self->OnWritten(keepAlive, {}, total);
+      });
+    }
+    return;
+  }
+  if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;  // the client has gone
+  const size_t done = sent > 0 ? static_cast<size_t>(sent) : 0;
+  const size_t headLeft = done < parts->first.size() ? parts->first.size() - done : 0;
+  const size_t bodyDone = done - (parts->first.size() - headLeft);
+  const std::array<net::const_buffer, 2> rest = {
+      net::buffer(parts->first.data() + (parts->first.size() - headLeft), headLeft),
+      net::buffer(parts->second.data() + bodyDone, parts->second.size() - bodyDone)};
+  Answer_ = parts;
   Stream_.expires_after(Service_.Limits.Write);
-  http::async_write(Stream_, *response,
-                    beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));
+  net::async_write(Stream_, rest, beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));
 }
 
 void HttpConnection::OnWritten(bool keepAlive, beast::error_code ec, size_t) {
@@ -195,11 +448,13 @@ void HttpConnection::Finish() {
   Stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
   Buffer_.clear();
   Stream_.expires_after(kDrainTime);
-  Drain();
+  Drain(0);
 }
 
-void HttpConnection::Drain() {
-  Stream_.async_read_some(Buffer_.prepare(64 * 1024), [self = shared_from_this()](beast::error_code ec, size_t) {
-    if (!ec) self->Drain();
-  });
+void HttpConnection::Drain(size_t drained) {
+  if (drained > kDrainBytes) return;
+  Stream_.async_read_some(Buffer_.prepare(64 * 1024),
+                          [self = shared_from_this(), drained](beast::error_code ec, size_t bytes) {
+                            if (!ec) self->Drain(drained + bytes);
+                          });
 }

@@ -1,26 +1,31 @@
 #pragma once
 // One client connection of the HTTP layer. It reads a request under
-// deadlines of its own (a slow client holds nothing but its socket), hands
-// the complete request to the worker pool, and writes the answer back with
-// the headers the framework's clients know. Requests of one connection are
-// served one after the other, kept alive between them.
+// deadlines of its own (a slow client holds nothing but its socket), judges
+// it by its head before reading a body, and serves it: the clock and key
+// lookups at once on the network thread, anything else on the worker pool
+// within the caller's share. Answers go back with the headers the
+// framework's clients know. Requests of one connection are served one after
+// the other, kept alive between them.
 
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ServerReply.h"
+#include "WorkQueue.h"
 
 struct HttpLimits {
   size_t MaxBody = 64u * 1024 * 1024;
@@ -29,9 +34,64 @@ struct HttpLimits {
   std::chrono::milliseconds Idle{2000};
   // From the connection (or the first byte of a later request) to the end of its head.
   std::chrono::milliseconds Head{10000};
-  // From the same start to the end of its body.
-  std::chrono::milliseconds Request{60000};
+  // A body must keep coming: a pause this long cuts it, and so does any such
+  // stretch in which fewer than BodyMinRate bytes a second arrived. A large
+  // body over a slow link takes as long as it needs.
+  std::chrono::milliseconds BodyStall{10000};
+  size_t BodyMinRate = 4096;
+  // What all bodies being read or handled may take together.
+  size_t BodiesInFlight = 256u * 1024 * 1024;
   std::chrono::milliseconds Write{60000};
+  // Open connections beyond which the oldest idle ones are closed (0: from
+  // the descriptor limit).
+  size_t MaxConnections = 0;
+};
+
+// How a request is taken, judged from its request line and headers alone.
+struct HttpAdmission {
+  enum class Lane { Inline, Quick, Work };
+  // A refusal (an HTTP status and its text) of a request that has a body,
+  // answered before any of the body is read.
+  int Refusal = 0;
+  std::string RefusalText;
+  Lane Way = Lane::Work;
+  // Whose share the request takes: a session, or all callers without one.
+  bool Anonymous = true;
+  std::string Session;
+  // 0: the layer's limit.
+  size_t MaxBody = 0;
+};
+
+class HttpConnection;
+
+// The open connections of a listener; the idle ones (waiting for a request
+// or still reading its head) in the order they fell idle, so that the
+// oldest can give way when descriptors run short.
+class HttpConnectionTable {
+ public:
+  size_t Count() const { return Count_.load(); }
+  // Asks the connection idle the longest to close; false when none is idle.
+  bool ShedOldest();
+
+ private:
+  friend class HttpConnection;
+  struct Entry {
+    HttpConnection* Raw;
+    std::weak_ptr<HttpConnection> Weak;
+  };
+  std::atomic<size_t> Count_{0};
+  std::mutex Mutex_;
+  std::list<Entry> Idle_;
+};
+
+// What all bodies in flight hold, against HttpLimits::BodiesInFlight.
+class HttpBodyBudget {
+ public:
+  bool Take(size_t bytes, size_t limit);
+  void Give(size_t bytes) { Used_ -= bytes; }
+
+ private:
+  std::atomic<size_t> Used_{0};
 };
 
 // What the connections share: the request handling, the log and the pool
@@ -40,23 +100,33 @@ struct HttpService {
   using Handler = std::function<ServerReply(const std::string& method, const std::string& target,
                                             const std::string& body)>;
   using Logger = std::function<void(std::string_view method, std::string_view target, int status, double ms)>;
+  using Admitter = std::function<HttpAdmission(const std::string& method, const std::string& target, bool hasBody)>;
   Handler Handle;
   Logger Log;
+  // Judges a request before its body is read; without it everything is work
+  // of an anonymous caller.
+  Admitter Admit;
   // The methods Handle serves; HEAD, OPTIONS, TRACE and CONNECT find nothing
   // (404), any other method is a bad request (400).
   std::vector<std::string> Methods;
   // The change counter every answer carries as Server-InternalState (none while 0).
   std::function<uint64_t()> InternalState;
   HttpLimits Limits;
-  boost::asio::thread_pool* Workers = nullptr;
+  WorkLimits Work;
+  // Set by the listener.
+  WorkQueue* Workers = nullptr;
+  HttpConnectionTable* Connections = nullptr;
+  HttpBodyBudget* Bodies = nullptr;
 };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
   HttpConnection(boost::asio::ip::tcp::socket&& socket, const HttpService& service);
+  ~HttpConnection();
   void Start();
 
  private:
+  friend class HttpConnectionTable;
   using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
   using Clock = std::chrono::steady_clock;
 
@@ -64,17 +134,28 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void OnFirstBytes(boost::beast::error_code ec, size_t bytes);
   void ReadHead();
   void OnHead(boost::beast::error_code ec, size_t bytes);
+  void ReadBody();
   void OnBody(boost::beast::error_code ec, size_t bytes);
   void Dispatch();
+  // Answers one reply of the handling, after its delay.
+  void Deliver(ServerReply reply, bool keepAlive);
   // Answers without the handling (refusals of the HTTP layer itself).
-  void Refuse(int status, bool close);
+  void Refuse(int status, bool close, std::string_view text = {});
   void Write(ServerReply reply, bool keepAlive, bool withBody);
   void OnWritten(bool keepAlive, boost::beast::error_code ec, size_t bytes);
   // Ends the connection after its last answer: no more sending, and what the
   // client still sends is read and dropped for a while, so that the answer is
   // not cut off by a reset.
   void Finish();
-  void Drain();
+  void Drain(size_t drained);
+  // While the handling waits or runs, a client that closes its end drops it.
+  void WatchForClose(WorkQueue::DropFlag dropped);
+  // Idle connections may be shed; see HttpConnectionTable.
+  void MarkIdle();
+  void MarkBusy();
+  void Shed();
+  bool TakeBodyMemory(size_t bytes);
+  void GiveBodyMemory();
   std::string Method() const;
   std::string Target() const;
 
@@ -85,4 +166,15 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   Clock::time_point RequestStart_;
   std::shared_ptr<void> Answer_;  // the response being written
   boost::asio::steady_timer Delay_;
+  HttpAdmission Admission_;
+  // The body's progress in the current stretch of BodyStall.
+  Clock::time_point StretchStart_;
+  size_t StretchBytes_ = 0;
+  size_t BodyMemory_ = 0;  // taken from the budget
+  // Guarded by the table's mutex.
+  bool Listed_ = false;
+  std::list<HttpConnectionTable::Entry>::iterator Entry_;
+  // On the connection's strand.
+  bool Idle_ = false;
+  uint64_t Served_ = 0;  // requests answered; tells a stale close watch apart
 };

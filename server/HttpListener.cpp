@@ -1,25 +1,41 @@
 #include "HttpListener.h"
 
-#include <boost/asio/strand.hpp>
+#include <sys/resource.h>
+
+#include <boost/asio/executor_work_guard.hpp>
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 namespace {
 
-// Two threads keep the sockets moving while one is busy writing a big answer.
+// Two threads keep the sockets moving while one is busy answering.
 constexpr int kNetworkThreads = 2;
+
+// Connections may take the descriptors but those the database, the log and
+// the listener itself need.
+size_t ConnectionsWithinDescriptors() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return 1u << 20;
+  const size_t limit = files.rlim_cur;
+  return limit - std::min<size_t>(limit / 4, 1024);
+}
 
 }  // namespace
 
-HttpListener::HttpListener(HttpService service, unsigned workers)
-    : Workers_(workers), Service_(std::move(service)), Acceptor_(Io_), RetryTimer_(Io_) {
+HttpListener::HttpListener(HttpService service)
+    : Workers_(service.Work), Service_(std::move(service)), Acceptor_(Io_), RetryTimer_(Io_) {
   Service_.Workers = &Workers_;
+  Service_.Connections = &Connections_;
+  Service_.Bodies = &Bodies_;
+  MaxConnections_ = Service_.Limits.MaxConnections ? Service_.Limits.MaxConnections : ConnectionsWithinDescriptors();
+  for (int i = 1; i < kNetworkThreads; ++i) OtherLoops_.push_back(std::make_unique<net::io_context>(1));
 }
 
 HttpListener::~HttpListener() {
   Stop();
-  Workers_.join();
+  // Work still queued owns connections, whose sockets need the io_context.
+  Workers_.Stop();
 }
 
 int HttpListener::Listen(const std::string& host, int port) {
@@ -54,7 +70,12 @@ bool HttpListener::Run() {
   if (Stopped_) return true;
   Accept();
   std::vector<std::thread> threads;
-  for (int i = 1; i < kNetworkThreads; ++i) threads.emplace_back([this] { Io_.run(); });
+  for (auto& loop : OtherLoops_)
+    threads.emplace_back([&loop] {
+      // Runs until Stop(), also while it has no connection.
+      auto guard = net::make_work_guard(*loop);
+      loop->run();
+    });
   Io_.run();
   for (auto& t : threads) t.join();
   return true;
@@ -63,10 +84,16 @@ bool HttpListener::Run() {
 void HttpListener::Stop() {
   if (Stopped_.exchange(true)) return;
   Io_.stop();
+  for (auto& loop : OtherLoops_) loop->stop();
+}
+
+net::io_context& HttpListener::NextLoop() {
+  const size_t index = NextLoop_++ % (OtherLoops_.size() + 1);
+  return index == 0 ? Io_ : *OtherLoops_[index - 1];
 }
 
 void HttpListener::Accept() {
-  Acceptor_.async_accept(net::make_strand(Io_), [this](boost::system::error_code ec, tcp::socket socket) {
+  Acceptor_.async_accept(NextLoop(), [this](boost::system::error_code ec, tcp::socket socket) {
     OnAccept(ec, std::move(socket));
   });
 }
@@ -74,12 +101,15 @@ void HttpListener::Accept() {
 void HttpListener::OnAccept(boost::system::error_code ec, tcp::socket socket) {
   if (Stopped_) return;
   if (ec) {
-    // Out of descriptors or the like: the connections waiting in the backlog
-    // are taken once some have closed.
-    RetryTimer_.expires_after(std::chrono::milliseconds(50));
+    // Out of descriptors or the like: the oldest idle connection gives way,
+    // and the connections waiting in the backlog are taken once some have closed.
+    const bool shed = ec == net::error::no_descriptors && Connections_.ShedOldest();
+    RetryTimer_.expires_after(std::chrono::milliseconds(shed ? 1 : 50));
     RetryTimer_.async_wait([this](boost::system::error_code) { Accept(); });
     return;
   }
   std::make_shared<HttpConnection>(std::move(socket), Service_)->Start();
+  // A new caller is served before one that has long had nothing to ask.
+  if (Connections_.Count() > MaxConnections_) Connections_.ShedOldest();
   Accept();
 }

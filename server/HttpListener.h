@@ -1,13 +1,15 @@
 #pragma once
 // The HTTP layer of the server: a listening socket with a full backlog and
-// no port sharing, event-driven connections on a few network threads, and
-// the handling of each request on a small pool of worker threads, so that
-// neither a slow client nor a slow request holds up the others.
+// no port sharing, event-driven connections on a few network threads (each
+// with an event loop of its own, so that a connection never changes threads
+// and no thread has to wake another), and
+// the handling of requests on a small pool of worker threads in shares per
+// caller, so that neither a slow client, nor a slow request, nor a crowd of
+// idle connections holds up the others.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
 #include <memory>
@@ -20,8 +22,8 @@
 
 class HttpListener {
  public:
-  // workers: threads that run the handling.
-  HttpListener(HttpService service, unsigned workers);
+  // service.Work says how many threads run the handling.
+  explicit HttpListener(HttpService service);
   HttpListener(const HttpListener&) = delete;
   HttpListener& operator=(const HttpListener&) = delete;
   ~HttpListener();
@@ -39,11 +41,19 @@ class HttpListener {
 
  private:
   void Accept();
+  // The event loops take new connections in turn.
+  boost::asio::io_context& NextLoop();
   void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
 
-  boost::asio::thread_pool Workers_;
+  WorkQueue Workers_;
+  HttpConnectionTable Connections_;
+  HttpBodyBudget Bodies_;
+  size_t MaxConnections_ = 0;
   HttpService Service_;
-  boost::asio::io_context Io_;
+  // The other loops outlive the first: its pending accept holds a socket of theirs.
+  std::vector<std::unique_ptr<boost::asio::io_context>> OtherLoops_;
+  boost::asio::io_context Io_{1};
+  size_t NextLoop_ = 0;
   boost::asio::ip::tcp::acceptor Acceptor_;
   boost::asio::steady_timer RetryTimer_;
   std::string ListenError_;

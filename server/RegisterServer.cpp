@@ -13,6 +13,8 @@
 namespace {
 
 constexpr size_t kMaxBody = 64u * 1024 * 1024;
+// What a caller without a session may send: a list query of Options.
+constexpr size_t kMaxAnonymousBody = 64 * 1024;
 // Deeper than any record (one level) or batch (three); a parser building a
 // tree of millions of levels would take gigabytes first.
 constexpr size_t kMaxJsonDepth = 64;
@@ -114,8 +116,15 @@ RegisterServer::RegisterServer(const ServerOptions& options)
   };
   service.Methods = {"GET", "POST", "PUT", "DELETE", "PATCH", "STATE"};
   service.InternalState = [this] { return InternalState_.load(); };
+  service.Admit = [this](const std::string& method, const std::string& target, bool hasBody) {
+    return Admit(method, target, hasBody);
+  };
+  service.Limits = options.Http;
   service.Limits.MaxBody = kMaxBody;
-  Http_ = std::make_unique<HttpListener>(std::move(service), std::clamp(std::thread::hardware_concurrency(), 4u, 16u));
+  service.Work.Workers =
+      options.Workers ? options.Workers : std::clamp(std::thread::hardware_concurrency(), 4u, 16u);
+  if (options.ListTimeLimitMs > 0) Db_->SetListTimeLimit(std::chrono::milliseconds(options.ListTimeLimitMs));
+  Http_ = std::make_unique<HttpListener>(std::move(service));
 }
 
 RegisterServer::~RegisterServer() {
@@ -159,6 +168,65 @@ void RegisterServer::ShortenError(ServerReply& reply, const std::string& method,
   std::lock_guard<std::mutex> lock(LogMutex_);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+}
+
+HttpAdmission RegisterServer::Admit(const std::string& method, const std::string& target, bool hasBody) {
+  HttpAdmission admission;
+  if (target.empty() || target[0] != '/') return admission;
+  std::string_view url = std::string_view(target).substr(1);
+  const size_t signature = FindSignature(url);
+  const std::string_view signedPart = signature == std::string_view::npos ? url : url.substr(0, signature - 1);
+  const std::string_view path = signedPart.substr(0, signedPart.find('?'));
+  Route route;
+  for (size_t start = 0;;) {
+    const size_t slash = path.find('/', start);
+    route.Segments.push_back(UrlDecode(path.substr(start, slash - start), false));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  if (!route.Segments.empty() && route.Segments.back().empty()) route.Segments.pop_back();
+  const size_t depth = route.Segments.size();
+  if (depth == 0 || !SameTextAscii(route.Segments[0], Model_->Root())) return admission;
+
+  if (!hasBody && method == "GET") {
+    // Answered at once; the handling checks the signature, as it does for everything.
+    TID id = 0;
+    if ((depth == 2 && route.Is(1, "Timestamp")) || (depth == 3 && ParseID(route.Segments[2], id))) {
+      admission.Way = HttpAdmission::Lane::Inline;
+      return admission;
+    }
+    if (depth == 2 && route.Is(1, "Auth")) admission.Way = HttpAdmission::Lane::Quick;
+  }
+  if (method == "STATE" && depth == 1 && !hasBody) {
+    admission.Way = HttpAdmission::Lane::Inline;
+    return admission;
+  }
+
+  if (signature != std::string_view::npos) {
+    try {
+      const TSession session = Sessions_->Verify(url, signature);
+      admission.Anonymous = false;
+      admission.Session = std::to_string(session.ID);
+      // Statements are the administrative account's, whatever their size.
+      if (hasBody && depth == 1 && method == "POST" && !session.Access.IsAdmin()) {
+        admission.Refusal = 403;
+        admission.RefusalText = "statements are for the administrative account only";
+      }
+    } catch (const RequestError& e) {
+      if (hasBody) {
+        admission.Refusal = e.Status;
+        admission.RefusalText = e.what();
+      }
+    }
+  } else if (!route.IsOpen(method)) {
+    if (hasBody) {
+      admission.Refusal = 403;
+      admission.RefusalText = NotSignedIn().what();
+    }
+  } else {
+    admission.MaxBody = kMaxAnonymousBody;
+  }
+  return admission;
 }
 
 ServerReply RegisterServer::Dispatch(const std::string& method, const std::string& target, const std::string& body,

@@ -23,6 +23,10 @@ struct ServerOptions {
   std::string Host = "127.0.0.1";
   int Port = 8098;                // 0 = any free port
   int SessionTimeoutSeconds = 0;  // > 0 replaces the groups' timeouts
+  // Scaled down by tests: 0 keeps the defaults.
+  unsigned Workers = 0;
+  int ListTimeLimitMs = 0;
+  HttpLimits Http;
 };
 
 class RegisterServer {
@@ -34,6 +38,10 @@ class RegisterServer {
   // One request: method, the request target as sent ("/root/Recs/5?session_signature=..."),
   // the body. Never throws.
   ServerReply Handle(const std::string& method, const std::string& target, const std::string& body);
+  // How the HTTP layer takes a request, from its method and target alone:
+  // whose share it takes, whether it may wait for a worker at all, and
+  // whether a body it announces is refused unread. Never throws.
+  HttpAdmission Admit(const std::string& method, const std::string& target, bool hasBody);
 
   // Binds the listening socket; returns the port, or -1 when binding failed,
   // with the reason in ListenError().

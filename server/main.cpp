@@ -48,6 +48,23 @@ int main(int argc, char** argv) {
     } else if (arg == "--session-timeout-seconds") {
       // Not advertised: lets tests watch a session expire.
       if (!ParseNumber(value, 1, 86400 * 365, options.SessionTimeoutSeconds)) return Usage();
+    } else if (arg.rfind("--limit-", 0) == 0) {
+      // Not advertised either: limits scaled down for tests.
+      int n = 0;
+      if (!ParseNumber(value, 1, 1 << 30, n)) return Usage();
+      if (arg == "--limit-workers") {
+        options.Workers = static_cast<unsigned>(n);
+      } else if (arg == "--limit-list-ms") {
+        options.ListTimeLimitMs = n;
+      } else if (arg == "--limit-body-stall-ms") {
+        options.Http.BodyStall = std::chrono::milliseconds(n);
+      } else if (arg == "--limit-body-min-rate") {
+        options.Http.BodyMinRate = static_cast<size_t>(n);
+      } else if (arg == "--limit-bodies-bytes") {
+        options.Http.BodiesInFlight = static_cast<size_t>(n);
+      } else {
+        return Usage();
+      }
     } else {
       return Usage();
     }

@@ -1,9 +1,6 @@
 // The server's HTTP layer: one listener per port, requests read in pieces or
 // several at once, refusals of the layer itself, and the request log.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,58 +15,11 @@
 #include <vector>
 
 #include "RawRestClient.h"
+#include "RawSocket.h"
 #include "SanitizerReport.h"
 #include "TestServer.h"
 
 namespace {
-
-// A plain TCP connection for what libcurl would not send.
-class RawSocket {
- public:
-  explicit RawSocket(int port) : Fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    timeval timeout{10, 0};
-    setsockopt(Fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    Connected_ = connect(Fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  RawSocket(const RawSocket&) = delete;
-  RawSocket& operator=(const RawSocket&) = delete;
-  ~RawSocket() { close(Fd_); }
-
-  bool Connected() const { return Connected_; }
-  bool Send(const std::string& bytes) { return send(Fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
-  // Reads until count answers ("HTTP/1.1 ..." with their bodies) are in, or the connection ends.
-  std::string ReadAnswers(size_t count) {
-    std::string text;
-    char buffer[4096];
-    while (Complete(text) < count) {
-      const ssize_t n = recv(Fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      text.append(buffer, static_cast<size_t>(n));
-    }
-    return text;
-  }
-
- private:
-  static size_t Complete(const std::string& text) {
-    size_t answers = 0;
-    for (size_t pos = 0;;) {
-      const size_t head = text.find("\r\n\r\n", pos);
-      if (head == std::string::npos) return answers;
-      const size_t length = text.find("Content-Length: ", pos);
-      const size_t size = length < head ? std::stoul(text.substr(length + 16)) : 0;
-      if (text.size() < head + 4 + size) return answers;
-      ++answers;
-      pos = head + 4 + size;
-    }
-  }
-
-  int Fd_;
-  bool Connected_ = false;
-};
 
 TEST(ServerTransport, ASecondServerOnAUsedPortFailsNamingTheAddress) {
   TestServer first;
@@ -147,7 +97,7 @@ TEST_F(ServerConnections, RefusalsOfTheHttpLayerCarryTheErrorBody) {
       {"method that finds nothing", "OPTIONS /root HTTP/1.1\r\nHost: x\r\n\r\n", "404 Not Found"},
       {"body over 64 MiB announced", "GET /root HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n",
        "413 Payload Too Large"},
-      {"target over 8 KiB", "GET /root/" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", "414 URI Too Long"},
+      {"target over 8 KiB", "GET /root/" + std::string(9000, 'z') + " HTTP/1.1\r\nHost: x\r\n\r\n", "414 URI Too Long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

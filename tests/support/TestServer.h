@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +31,10 @@
 class TestServer {
  public:
   // extraArgs are appended to the command line, e.g. {"--session-timeout-seconds", "2"}.
-  explicit TestServer(std::vector<std::string> extraArgs = {}) {
+  explicit TestServer(std::vector<std::string> extraArgs = {}) : TestServer(std::move(extraArgs), 0) {}
+
+  // A server that may hold at most fileLimit descriptors (0: the usual limit).
+  TestServer(std::vector<std::string> extraArgs, rlim_t fileLimit) : FileLimit_(fileLimit) {
     char pattern[] = "/tmp/register-server-test-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("TestServer: cannot create a temporary folder");
     Dir_ = pattern;
@@ -118,6 +122,10 @@ class TestServer {
       // Only async-signal-safe calls between fork and exec.
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (getppid() != parent) _exit(127);
+      if (FileLimit_) {
+        const rlimit files{FileLimit_, FileLimit_};
+        if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(127);
+      }
       dup2(pipeFds[1], STDOUT_FILENO);
       dup2(logFd, STDERR_FILENO);
       execv(argv[0], argv.data());
@@ -171,4 +179,5 @@ class TestServer {
   pid_t Pid_ = -1;
   int OutFd_ = -1;
   int Port_ = -1;
+  rlim_t FileLimit_ = 0;
 };

@@ -1,0 +1,113 @@
+#include "WorkQueue.h"
+
+#include <algorithm>
+
+WorkQueue::WorkQueue(const WorkLimits& limits) : Limits_(limits) {
+  Limits_.Workers = std::max(1u, Limits_.Workers);
+  if (Limits_.AnonymousRunning == 0) Limits_.AnonymousRunning = std::max(1u, Limits_.Workers / 4);
+  for (unsigned i = 0; i < Limits_.Workers; ++i) Threads_.emplace_back([this] { Serve(false); });
+  Threads_.emplace_back([this] { Serve(true); });
+}
+
+WorkQueue::~WorkQueue() { Stop(); }
+
+bool WorkQueue::Submit(Lane lane, const std::string& caller, bool anonymous, DropFlag dropped,
+                       std::function<void()> job) {
+  std::unique_lock<std::mutex> lock(Mutex_);
+  if (Stopping_) return false;
+  auto full = [&] {
+    if (lane == Lane::Quick) return QuickHeld_ >= Limits_.Quick;
+    if (anonymous) return AnonymousHeld_ >= Limits_.Anonymous;
+    const auto held = Held_.find(caller);
+    return held != Held_.end() && held->second >= Limits_.PerCaller;
+  };
+  if (full()) {
+    // Work of clients that have gone may still count against the share.
+    DropGone(Quick_);
+    DropGone(Normal_);
+    if (full()) return false;
+  }
+  Job queued{lane, anonymous ? std::string() : caller, anonymous, std::move(dropped), std::move(job)};
+  Hold(queued, +1);
+  (lane == Lane::Quick ? Quick_ : Normal_).push_back(std::move(queued));
+  lock.unlock();
+  // The quick lane's own thread hears of its work even when every worker is busy.
+  if (lane == Lane::Quick) QuickReady_.notify_one();
+  Ready_.notify_one();
+  return true;
+}
+
+void WorkQueue::Stop() {
+  std::deque<Job> quick, normal;
+  {
+    std::lock_guard<std::mutex> lock(Mutex_);
+    if (Stopping_ && Threads_.empty()) return;
+    Stopping_ = true;
+    quick.swap(Quick_);
+    normal.swap(Normal_);
+  }
+  Ready_.notify_all();
+  QuickReady_.notify_all();
+  for (auto& t : Threads_) t.join();
+  Threads_.clear();
+  // The dropped jobs go here, outside the lock: they may own their connections.
+}
+
+void WorkQueue::Serve(bool quickOnly) {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(Mutex_);
+      (quickOnly ? QuickReady_ : Ready_).wait(lock, [&] { return Stopping_ || Take(quickOnly, job); });
+      if (Stopping_ && !job.Run) return;
+    }
+    if (!job.Dropped || !*job.Dropped) job.Run();
+    job.Run = nullptr;  // what it owns goes before the share is given back
+    std::lock_guard<std::mutex> lock(Mutex_);
+    if (job.Anonymous && job.Way == Lane::Normal) --AnonymousRunning_;
+    Hold(job, -1);
+  }
+}
+
+bool WorkQueue::Take(bool quickOnly, Job& job) {
+  if (!Quick_.empty()) {
+    job = std::move(Quick_.front());
+    Quick_.pop_front();
+  } else if (quickOnly) {
+    return false;
+  } else {
+    const bool anonymousMayRun = AnonymousRunning_ < Limits_.AnonymousRunning;
+    auto it = Normal_.begin();
+    while (it != Normal_.end() && !(anonymousMayRun || !it->Anonymous)) ++it;
+    if (it == Normal_.end()) return false;
+    job = std::move(*it);
+    Normal_.erase(it);
+  }
+  if (job.Anonymous && job.Way == Lane::Normal) ++AnonymousRunning_;
+  return true;
+}
+
+void WorkQueue::Hold(const Job& job, int change) {
+  if (job.Way == Lane::Quick) {
+    QuickHeld_ += change;
+  } else if (job.Anonymous) {
+    AnonymousHeld_ += change;
+  } else if (change > 0) {
+    ++Held_[job.Caller];
+  } else {
+    const auto held = Held_.find(job.Caller);
+    if (held != Held_.end() && --held->second == 0) Held_.erase(held);
+  }
+}
+
+void WorkQueue::DropGone(std::deque<Job>& queue) {
+  for (auto it = queue.begin(); it != queue.end();) {
+    if (it->Dropped && *it->Dropped) {
+      Hold(*it, -1);
+      // The connection this job owns may end here; nothing of it needs this lock.
+      it = queue.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}

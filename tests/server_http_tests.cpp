@@ -1,0 +1,356 @@
+// The server's HTTP layer under hostile callers: ambiguous framing, bodies
+// judged before they are read, slow links, floods of work and of idle
+// connections. The limits are scaled down through the server's unadvertised
+// options so that each case takes a second or two.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "RawRestClient.h"
+#include "RawSocket.h"
+#include "TestServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kAdmin = "АДМИН";
+const std::string kAdminPassword = "BRAXTUL";
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
+}
+
+// Request lines of the log that begin with `what`; the error lines that name
+// a request begin otherwise, so they are not counted twice.
+size_t LogLines(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+    if (pos == 0 || text[pos - 1] == '\n') ++n;
+  return n;
+}
+
+std::string Head(const std::string& method, const std::string& url, size_t length) {
+  return method + " /" + url + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+// The signed url with the last digit of its signature changed.
+std::string WrongSignature(std::string url) {
+  url.back() = url.back() == '0' ? '1' : '0';
+  return url;
+}
+
+void AddUser(RawRestClient& admin, const std::string& name, int mo) {
+  const nlohmann::json user = {{"LogonName", name},       {"DisplayName", name},
+                               {"PasswordHashHexa", RawRestClient::PasswordHash("PASS")},
+                               {"GroupRights", 3},        {"MO", mo},
+                               {"Role", 1},               {"MOReadOnly", 0},
+                               {"DateB", ""},             {"DateE", ""}};
+  ASSERT_EQ(admin.Signed("POST", "root/User", user.dump()).Status, 201);
+}
+
+// rows rows of table through one batch of the administrative account.
+void AddRows(RawRestClient& admin, const std::string& table, int rows) {
+  nlohmann::json commands = nlohmann::json::array();
+  for (int i = 0; i < rows; ++i) {
+    commands.push_back("POST");
+    commands.push_back(table == "Options" ? nlohmann::json{{"MO", 0}, {"Name", "n" + std::to_string(i)}, {"Value", ""}}
+                                          : nlohmann::json{{"Name", "r" + std::to_string(i)}});
+  }
+  const RawAnswer a = admin.Signed("PUT", "root/" + table + "/Batch", nlohmann::json{{table, commands}}.dump());
+  ASSERT_EQ(a.Status, 200) << a.Body;
+}
+
+// A cross join that runs until the list time limit stops it.
+std::string EndlessJoin(const std::string& table) {
+  return "SELECT count(*) FROM " + table + " a, " + table + " b, " + table + " c, " + table + " d, " + table + " e, " +
+         table + " f";
+}
+
+TEST(HttpFraming, AmbiguousFramingIsRefusedAndTheConnectionClosed) {
+  TestServer server;
+  // Were the first request framed as a proxy might read it, this would run as a second one.
+  const std::string smuggled = "GET /root/Timestamp HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct Case {
+    const char* Name;
+    std::string Request;
+    std::string Status;
+  } cases[] = {
+      {"chunked not the last coding",
+       "POST /root/Timestamp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n", "400"},
+      {"an unknown coding beside a length",
+       "GET /root/Timestamp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\nContent-Length: 0\r\n\r\n", "501"},
+      {"chunked in HTTP/1.0", "GET /root/Timestamp HTTP/1.0\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+       "400"},
+      {"chunked beside a length",
+       "GET /root/Timestamp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n",
+       "400"},
+      {"no Host", "GET /root/Timestamp HTTP/1.1\r\n\r\n", "400"},
+      {"two Hosts", "GET /root/Timestamp HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", "400"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RawSocket socket(server.Port());
+    ASSERT_TRUE(socket.Send(c.Request + smuggled));
+    std::string answers;
+    EXPECT_TRUE(socket.ReadUntilClosed(answers)) << answers;
+    EXPECT_EQ(answers.substr(0, 12), "HTTP/1.1 " + c.Status) << answers;
+    EXPECT_NE(answers.find("\r\nConnection: close\r\n"), std::string::npos) << answers;
+    EXPECT_EQ(Count(answers, "HTTP/1.1 "), 1u) << answers;
+  }
+}
+
+TEST(HttpFraming, PlainChunkedBodiesAndHttp10AreServed) {
+  TestServer server;
+  RawSocket chunked(server.Port());
+  ASSERT_TRUE(chunked.Send("GET /root HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                           "18\r\nSELECT Name FROM Options\r\n0\r\n\r\n"));
+  EXPECT_NE(chunked.ReadAnswers(1).find("\"values\":[\"Name\",\"version\"]"), std::string::npos);
+  RawSocket old(server.Port());
+  ASSERT_TRUE(old.Send("GET /root/Timestamp HTTP/1.0\r\n\r\n"));
+  EXPECT_EQ(old.ReadAnswers(1).substr(0, 15), "HTTP/1.1 200 OK");
+}
+
+TEST(HttpBodies, ABodyIsJudgedByItsHeadBeforeItIsRead) {
+  TestServer server;
+  RawRestClient admin(server.BaseUrl());
+  ASSERT_EQ(admin.Login(kAdmin, kAdminPassword), 200);
+  AddUser(admin, "ORG5", 5);
+  RawRestClient organisation(server.BaseUrl());
+  ASSERT_EQ(organisation.Login("ORG5", "PASS"), 200);
+  struct Case {
+    const char* Name;
+    std::string Head;
+    std::string Status;
+  } cases[] = {
+      {"an anonymous insert", Head("POST", "root/Recs", 60'000'000), "403"},
+      {"an anonymous batch", Head("PUT", "root/Batch", 60'000'000), "403"},
+      {"an anonymous list query of a mebibyte", Head("GET", "root", 1 << 20), "413"},
+      {"a signature of no session",
+       Head("PUT", "root/Batch?session_signature=00000001000003e800000000", 60'000'000), "403"},
+      {"a wrong signature of a session", Head("PUT", WrongSignature(organisation.Sign("root/Batch")), 60'000'000),
+       "403"},
+      {"statements of an organisation user", Head("POST", organisation.Sign("root"), 60'000'000), "403"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RawSocket socket(server.Port(), 3);
+    const auto start = Clock::now();
+    ASSERT_TRUE(socket.Send(c.Head + std::string(4096, 'x')));
+    std::string answer;
+    EXPECT_TRUE(socket.ReadUntilClosed(answer)) << "the connection stays open for a body that is not wanted";
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 " + c.Status) << answer;
+    EXPECT_LT(MsSince(start), 2000.0);
+  }
+  // The administrative account's large bodies are still read.
+  std::string names;
+  for (int i = 0; i < 8; ++i) names += (i ? ",\"SIMPLE\",[\"" : "\"SIMPLE\",[\"") + std::string(500'000, 'a') + "\"]";
+  EXPECT_EQ(admin.Signed("PUT", "root/Reason/Batch", "{\"Reason\":[" + names + "]}").Status, 200);
+}
+
+TEST(HttpBodies, TheMemoryOfBodiesInFlightIsBounded) {
+  TestServer server({"--limit-bodies-bytes", "3000000"});
+  RawRestClient admin(server.BaseUrl());
+  ASSERT_EQ(admin.Login(kAdmin, kAdminPassword), 200);
+  std::string rows;
+  for (int i = 0; i < 4; ++i) rows += (i ? ",\"SIMPLE\",[\"" : "\"SIMPLE\",[\"") + std::string(500'000, 'a') + "\"]";
+  const std::string body = "{\"Reason\":[" + rows + "]}";
+
+  // Two such bodies at once do not fit: one of them is refused before it is read.
+  std::unique_ptr<RawSocket> bodies[2];
+  for (auto& socket : bodies) {
+    socket = std::make_unique<RawSocket>(server.Port(), 5);
+    ASSERT_TRUE(socket->Send(Head("PUT", admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 1000)));
+  }
+  const auto start = Clock::now();
+  int refusedOne = -1;
+  while (refusedOne < 0 && MsSince(start) < 2000)
+    for (int i = 0; i < 2 && refusedOne < 0; ++i)
+      if (bodies[i]->Readable(5)) refusedOne = i;
+  ASSERT_GE(refusedOne, 0) << "both bodies are being read";
+  std::string refused;
+  EXPECT_TRUE(bodies[refusedOne]->ReadUntilClosed(refused));
+  EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 503") << refused;
+  auto& first = *bodies[1 - refusedOne];
+  ASSERT_TRUE(first.Send(body.substr(1000)));
+  EXPECT_EQ(first.ReadAnswers(1).substr(0, 15), "HTTP/1.1 200 OK");
+  first.Close();
+  // What the first body held is free again, also when its connection is cut.
+  RawSocket cut(server.Port(), 3);
+  ASSERT_TRUE(cut.Send(Head("PUT", admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 1000)));
+  cut.Close();
+  ASSERT_EQ(admin.Request("GET", "root/Timestamp").Status, 200);
+  EXPECT_EQ(admin.Signed("PUT", "root/Reason/Batch", body).Status, 200);
+}
+
+class HttpSlowLink : public ::testing::Test {
+ protected:
+  // A body must keep coming: no pause of 400 ms, and at least 2,000 bytes a second.
+  HttpSlowLink() : Server({"--limit-body-stall-ms", "400", "--limit-body-min-rate", "2000"}), Admin(Server.BaseUrl()) {}
+  void SetUp() override { ASSERT_EQ(Admin.Login(kAdmin, kAdminPassword), 200); }
+  std::string Body(size_t size) {
+    const std::string start = "{\"Reason\":[\"SIMPLE\",[\"";
+    return start + std::string(size - start.size() - 5, 'a') + "\"]]}";
+  }
+  TestServer Server;
+  RawRestClient Admin;
+};
+
+TEST_F(HttpSlowLink, ABodyThatKeepsComingIsReadHoweverLongItTakes) {
+  const std::string body = Body(12'000);
+  RawSocket socket(Server.Port());
+  ASSERT_TRUE(socket.Send(Head("PUT", Admin.Sign("root/Reason/Batch"), body.size())));
+  // 4,000 bytes a second for three seconds.
+  for (size_t sent = 0; sent < body.size(); sent += 200) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(socket.Send(body.substr(sent, 200)));
+  }
+  EXPECT_EQ(socket.ReadAnswers(1).substr(0, 15), "HTTP/1.1 200 OK");
+}
+
+TEST_F(HttpSlowLink, ABodyThatStopsComingIsCut) {
+  const std::string body = Body(12'000);
+  RawSocket socket(Server.Port(), 5);
+  const auto start = Clock::now();
+  ASSERT_TRUE(socket.Send(Head("PUT", Admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 6000)));
+  std::string answer;
+  EXPECT_TRUE(socket.ReadUntilClosed(answer));
+  EXPECT_LT(MsSince(start), 2000.0);
+}
+
+TEST_F(HttpSlowLink, ABodyTrickledBelowTheMinimumRateIsCut) {
+  const std::string body = Body(12'000);
+  RawSocket socket(Server.Port(), 5);
+  ASSERT_TRUE(socket.Send(Head("PUT", Admin.Sign("root/Reason/Batch"), body.size())));
+  // 100 bytes a second, never pausing long enough to be cut for stopping.
+  const auto start = Clock::now();
+  bool cut = false;
+  for (size_t sent = 0; sent < body.size() && !cut && MsSince(start) < 5000; sent += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cut = socket.ClosedByServer() || !socket.Send(body.substr(sent, 10));
+  }
+  EXPECT_TRUE(cut);
+  EXPECT_LT(MsSince(start), 2500.0);
+}
+
+class HttpWork : public ::testing::Test {
+ protected:
+  // Two workers, whose lists stop after 1.5 s.
+  HttpWork() : Server({"--limit-workers", "2", "--limit-list-ms", "1500"}), Admin(Server.BaseUrl()) {}
+  void SetUp() override {
+    ASSERT_EQ(Admin.Login(kAdmin, kAdminPassword), 200);
+    AddRows(Admin, "Reason", 60);
+    AddRows(Admin, "Options", 60);
+  }
+  // A signed list query that takes the whole list time limit, sent over a socket of its own.
+  std::unique_ptr<RawSocket> SendEndless(RawRestClient& client, const std::string& url) {
+    auto socket = std::make_unique<RawSocket>(Server.Port(), 5);
+    const std::string sql = EndlessJoin("Reason");
+    EXPECT_TRUE(socket->Send(Head("GET", client.Sign(url), sql.size()) + sql));
+    return socket;
+  }
+  std::unique_ptr<RawRestClient> SignedIn(const std::string& name) {
+    auto client = std::make_unique<RawRestClient>(Server.BaseUrl());
+    EXPECT_EQ(client->Login(name, "PASS"), 200);
+    return client;
+  }
+  TestServer Server;
+  RawRestClient Admin;
+};
+
+TEST_F(HttpWork, QueuedWorkOfAClosedConnectionIsDropped) {
+  AddUser(Admin, "BUSY", 1);
+  AddUser(Admin, "GONE", 2);
+  const auto busy = SignedIn("BUSY");
+  const auto gone = SignedIn("GONE");
+  std::vector<std::unique_ptr<RawSocket>> running;
+  for (int i = 0; i < 2; ++i) running.push_back(SendEndless(*busy, "root?running"));
+  // A round trip later both workers have taken them.
+  ASSERT_EQ(Admin.Request("GET", "root/Timestamp").Status, 200);
+  for (int i = 0; i < 2; ++i) SendEndless(*gone, "root?dropped")->Close();
+  for (auto& socket : running) EXPECT_EQ(socket->ReadAnswers(1).substr(0, 9), "HTTP/1.1 ");
+  // Anything still queued would have run by the end of this one.
+  const auto after = SendEndless(*busy, "root?after");
+  EXPECT_EQ(after->ReadAnswers(1).substr(0, 9), "HTTP/1.1 ");
+  const std::string log = Server.LogText();
+  EXPECT_EQ(LogLines(log, "GET /root?running"), 2u) << log;
+  EXPECT_EQ(LogLines(log, "GET /root?dropped"), 0u) << log;
+}
+
+TEST_F(HttpWork, OneCallerHoldsNoMoreThanItsShare) {
+  AddUser(Admin, "GREEDY", 1);
+  const auto greedy = SignedIn("GREEDY");
+  std::vector<std::unique_ptr<RawSocket>> sockets;
+  for (int i = 0; i < 8; ++i) sockets.push_back(SendEndless(*greedy, "root"));
+  size_t refused = 0;
+  const auto start = Clock::now();
+  for (auto& socket : sockets) refused += socket->ReadAnswers(1).substr(0, 12) == "HTTP/1.1 503";
+  EXPECT_EQ(refused, 4u);
+  // The four it may hold: two run at once, two wait for them.
+  EXPECT_LT(MsSince(start), 4000.0);
+}
+
+TEST_F(HttpWork, TheClockTheSignInAndKeyLookupsStayFastUnderAnyQueryLoad) {
+  AddUser(Admin, "LOAD1", 1);
+  AddUser(Admin, "LOAD2", 2);
+  AddUser(Admin, "READER", 3);
+  const auto reader = SignedIn("READER");
+  const auto load1 = SignedIn("LOAD1");
+  const auto load2 = SignedIn("LOAD2");
+  std::vector<std::unique_ptr<RawSocket>> load;
+  for (int i = 0; i < 4; ++i) load.push_back(SendEndless(*load1, "root"));
+  for (int i = 0; i < 4; ++i) load.push_back(SendEndless(*load2, "root"));
+  // And anonymous callers that ask for endless joins and go.
+  const std::string join = EndlessJoin("Options");
+  for (int i = 0; i < 100; ++i) {
+    RawSocket anonymous(Server.Port());
+    ASSERT_TRUE(anonymous.Send(Head("GET", "root", join.size()) + join));
+  }
+
+  RawRestClient clock(Server.BaseUrl());
+  double slowest = 0;
+  for (int i = 0; i < 20; ++i) {
+    auto start = Clock::now();
+    EXPECT_EQ(clock.Request("GET", "root/Timestamp").Status, 200);
+    slowest = std::max(slowest, MsSince(start));
+    start = Clock::now();
+    EXPECT_EQ(reader->Signed("GET", "root/Reason/1").Status, 200);
+    slowest = std::max(slowest, MsSince(start));
+  }
+  EXPECT_LT(slowest, 200.0) << "the clock or a key lookup waited";
+  const auto start = Clock::now();
+  RawRestClient late(Server.BaseUrl());
+  EXPECT_EQ(late.Login("READER", "PASS"), 200);
+  EXPECT_LT(MsSince(start), 300.0) << "the sign-in waited";
+}
+
+TEST(HttpConnections, PastTheDescriptorLimitTheOldestIdleConnectionsGiveWay) {
+  TestServer server({}, 128);
+  std::vector<std::unique_ptr<RawSocket>> idle;
+  for (int i = 0; i < 200; ++i) {
+    idle.push_back(std::make_unique<RawSocket>(server.Port(), 3));
+    ASSERT_TRUE(idle.back()->Connected());
+  }
+  RawRestClient client(server.BaseUrl());
+  const auto start = Clock::now();
+  EXPECT_EQ(client.Request("GET", "root/Timestamp").Status, 200);
+  EXPECT_LT(MsSince(start), 1000.0);
+  std::string nothing;
+  EXPECT_TRUE(idle.front()->ReadUntilClosed(nothing)) << "the oldest idle connection is still open";
+  EXPECT_FALSE(idle.back()->ClosedByServer()) << "the newest was shed before older ones";
+}
+
+}  // namespace
