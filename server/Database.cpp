@@ -139,7 +139,10 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
                               &TRegisterDatabase::Progress, this);
   try {
     Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=NORMAL");
+    // An answered write must outlive a power cut: in WAL mode only FULL
+    // flushes the log at every commit (NORMAL leaves the last few seconds
+    // of commits in memory until a checkpoint).
+    Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA cache_size=-65536");
     Exec("PRAGMA foreign_keys=OFF");
     if (sqlite3_db_readonly(Db_, "main") == 1) {
