@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,7 +68,36 @@ class TRegisterDatabase {
   TRegisterDatabase& operator=(const TRegisterDatabase&) = delete;
   ~TRegisterDatabase();
 
-  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(Mutex_); }
+  // The writer to oneself: commits the writes of the group that is open (see
+  // Write()) first, so that the holder may run transactions of its own.
+  std::unique_lock<std::mutex> Lock();
+
+  // One request's write. Every commit is flushed to disk, which takes
+  // milliseconds; so single writes that arrive together share one
+  // transaction, each in a savepoint of its own, and are committed (and
+  // flushed) as one. Holds the writer from construction until Commit() or
+  // destruction. Construction throws RequestError as SqliteFailure says.
+  class GroupWrite {
+   public:
+    explicit GroupWrite(TRegisterDatabase& db);
+    GroupWrite(const GroupWrite&) = delete;
+    GroupWrite& operator=(const GroupWrite&) = delete;
+    // Without Commit() the request's changes are undone; the group's stay.
+    ~GroupWrite();
+    // Keeps the request's changes; returns once they are committed and on
+    // disk. Throws RequestError(500) when the group's commit failed.
+    void Commit();
+
+   private:
+    TRegisterDatabase& Db_;
+    std::unique_lock<std::mutex> Lock_;
+    bool Finished_ = false;
+  };
+  // Between two transactions of a long write (a batch): when another writer
+  // waits for Lock(), lets it in and takes the lock back after it, so that
+  // one caller's long write does not hold up every other write. lock is the
+  // caller's Lock(), held on return.
+  void LetWaitingWriterIn(std::unique_lock<std::mutex>& lock);
   sqlite3* Handle() const { return Db_; }
   const TSQLModel& Model() const { return Model_; }
 
@@ -135,6 +165,25 @@ class TRegisterDatabase {
   const TSQLModel& Model_;
   sqlite3* Db_ = nullptr;
   std::mutex Mutex_;
+  std::atomic<int> Waiting_{0};       // threads waiting for Mutex_
+  std::atomic<uint64_t> Entered_{0};  // times a waiter got Mutex_
+  std::unique_lock<std::mutex> TakeWriter();
+  // The group of single writes (under Mutex_): open, its number, members, age.
+  bool GroupOpen_ = false;
+  uint64_t Group_ = 1;
+  int GroupMembers_ = 0;
+  std::chrono::steady_clock::time_point GroupStart_;
+  // Ends the request's part of the open group: commits the group, or leaves
+  // it to the next writer in line. Unlocks lock and returns once the group is
+  // done, with its failure ("" when committed).
+  std::string FinishGroupMember(std::unique_lock<std::mutex>& lock);
+  // Commits the open group (under Mutex_) and tells its members.
+  std::string CommitGroup();
+  void GroupDone(uint64_t group, const std::string& failure);
+  std::mutex DoneMutex_;
+  std::condition_variable DoneChanged_;
+  uint64_t DoneGroup_ = 0;                    // groups up to this one are done
+  std::map<uint64_t, std::string> Failures_;  // of the last groups that failed
   std::map<std::string, std::unique_ptr<Statement>> Cache_;
   std::string Path_;
   // Idle reading connections; one is opened whenever all are busy.

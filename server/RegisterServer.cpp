@@ -347,9 +347,10 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
     return Batch(table, body, access);
   }
   if (depth == 2 && method == "PUT" && !route.Param("setname").empty()) {
-    auto lock = Db_->Lock();
+    TRegisterDatabase::GroupWrite write(*Db_);
     Store_->UpdateField(*table, route.Param("setname"), route.Param("set"), route.Param("wherename"),
                         route.Param("where"), access);
+    write.Commit();
     if (HoldsRights(*table)) RightsChanged();
     ++InternalState_;
     return Empty();
@@ -364,8 +365,9 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
       return Error(400, std::string("malformed JSON: ") + e.what());
     }
     const RowValues values = Store_->ValuesFromObject(*table, object);
-    auto lock = Db_->Lock();
+    TRegisterDatabase::GroupWrite write(*Db_);
     const TID id = Store_->Insert(*table, values, access);
+    write.Commit();
     if (HoldsRights(*table)) RightsChanged();
     ++InternalState_;
     ServerReply reply = Empty(201);
@@ -399,15 +401,17 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
       return Error(400, std::string("malformed JSON: ") + e.what());
     }
     const RowValues values = Store_->ValuesFromObject(*table, object);
-    auto lock = Db_->Lock();
+    TRegisterDatabase::GroupWrite write(*Db_);
     Store_->Update(*table, id, values, access);
+    write.Commit();
     if (HoldsRights(*table)) RightsChanged();
     ++InternalState_;
     return Empty();
   }
   if (method == "DELETE") {
-    auto lock = Db_->Lock();
+    TRegisterDatabase::GroupWrite write(*Db_);
     Store_->Delete(*table, id, access);
+    write.Commit();
     if (HoldsRights(*table)) RightsChanged();
     ++InternalState_;
     return Empty();
@@ -417,7 +421,6 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
 
 ServerReply RegisterServer::Batch(const TableDescriptor* table, const std::string& body, const TAccess& access) {
   const BatchPlan plan = ParseBatch(body, table, *Model_, access);
-  auto lock = Db_->Lock();
   ServerReply reply;
   bool rights = false;
   for (const auto& command : plan.Commands) rights |= HoldsRights(*command.Table);

@@ -15,8 +15,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "RawRestClient.h"
 #include "ScopedTempDir.h"
@@ -112,7 +116,8 @@ TEST(ServerDurability, AcknowledgedWritesSurviveAPowerCut) {
     // Inserts, updates of some and deletes of others, each acknowledged on
     // its own, then a batch.
     for (int i = 0; i < 120; ++i) {
-      const std::string name = "R" + std::to_string(i);
+      std::string name = "R";
+      name += std::to_string(i);
       const RawAnswer added = admin.Signed("POST", "root/Reason", "{\"Name\":\"" + name + "\"}");
       ASSERT_EQ(added.Status, 201) << added.Body;
       const std::string row = added.Location.substr(added.Location.find('/') + 1);
@@ -137,6 +142,59 @@ TEST(ServerDurability, AcknowledgedWritesSurviveAPowerCut) {
   const Stored stored = ReadBack(disk.Path("register.db3"));
   EXPECT_EQ(stored.Integrity, "ok");
   EXPECT_EQ(stored.Names, expected);
+}
+
+// Writes that arrive together share a commit; a write that fails in such a
+// group is undone alone, and every write answered as done is there.
+TEST(ServerDurability, WritesCommittedTogetherStayApartInFailure) {
+  TestServer server;
+  {
+    RawRestClient admin(server.BaseUrl());
+    ASSERT_EQ(admin.Login("АДМИН", "BRAXTUL"), 200);
+    ASSERT_EQ(admin.Signed("POST", "root/Reason", R"({"Name":"first"})").Status, 201);
+  }
+  constexpr int kWriters = 12;
+  constexpr int kWrites = 40;
+  auto writer = [&](int w) {
+    RawRestClient client(server.BaseUrl());
+    std::set<std::string> done;
+    if (client.Login("АДМИН", "BRAXTUL") != 200) return done;
+    for (int i = 0; i < kWrites; ++i) {
+      std::string name = "W";
+      name += std::to_string(w);
+      name += '-';
+      name += std::to_string(i);
+      if (i % 4 == 3) {
+        // Refused by the row rules (a taken logon name) in the middle of others.
+        const nlohmann::json user = {{"LogonName", "АДМИН"}, {"DisplayName", name}};
+        if (client.Signed("POST", "root/User", user.dump()).Status < 400) done.insert(name);
+      } else if (i % 4 == 2) {
+        const std::string batch = R"({"Reason":["SIMPLE",[")" + name + R"("],"SIMPLE",[")" + name + R"(b"]]})";
+        if (client.Signed("PUT", "root/Reason/Batch", batch).Status == 200) done.insert({name, name + "b"});
+      } else if (client.Signed("POST", "root/Reason", nlohmann::json{{"Name", name}}.dump()).Status == 201) {
+        done.insert(name);
+      }
+    }
+    return done;
+  };
+  std::vector<std::future<std::set<std::string>>> writers;
+  for (int w = 0; w < kWriters; ++w) writers.push_back(std::async(std::launch::async, writer, w));
+  std::set<std::string> expected = {"first"};
+  for (auto& w : writers) {
+    const auto done = w.get();
+    expected.insert(done.begin(), done.end());
+  }
+  // Three writes of four are done, one of them a batch of two rows.
+  EXPECT_EQ(expected.size(), 1u + kWriters * kWrites) << "every valid write is answered as done";
+
+  RawRestClient admin(server.BaseUrl());
+  ASSERT_EQ(admin.Login("АДМИН", "BRAXTUL"), 200);
+  const auto list = nlohmann::json::parse(admin.Signed("GET", "root", "SELECT Name FROM Reason").Body);
+  std::set<std::string> stored;
+  for (size_t i = 1; i < list["values"].size(); ++i) stored.insert(list["values"][i].get<std::string>());
+  EXPECT_EQ(stored, expected);
+  EXPECT_EQ(admin.Signed("GET", "root", "SELECT count(*) FROM User").Body,
+            "{\"fieldCount\":1,\"values\":[\"count(*)\",1],\"rowCount\":1}\n");
 }
 
 }  // namespace

@@ -1,0 +1,4 @@
+# What one caller may cost the others: value and answer sizes, batch sizes.
+add_register_test(server_limits_tests SOURCES server_limits_tests.cpp
+  LIBS register_server register CURL::libcurl ZLIB::ZLIB OpenSSL::Crypto nlohmann_json::nlohmann_json)
+add_dependencies(server_limits_tests register-server)
