@@ -510,7 +510,11 @@ TRegisterDatabase::ReaderLease::~ReaderLease() {
 }
 
 std::string TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access) {
-  return LeaseReader()->Run(sql, access, ListTimeLimit(access), MaxListAnswer_);
+  // Without a session only Options is read, whose rows are few and short;
+  // its answer need not take more memory than that.
+  const size_t answer = access.Level == TAccess::Kind::Anonymous ? std::min<size_t>(MaxListAnswer_, 4u << 20)
+                                                                   : MaxListAnswer_;
+  return LeaseReader()->Run(sql, access, ListTimeLimit(access), answer);
 }
 
 void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {

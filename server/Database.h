@@ -109,9 +109,9 @@ class TRegisterDatabase {
   // connection of its own (see TListReader) and returns the list. Needs no
   // Lock(): the last committed state is read while writes go on.
   std::string RunListQuery(std::string_view sql, const TAccess& access);
-  // The limits of a list query: 256 MiB of answer, and 30 s for the
-  // administrative account, 10 s for an organisation user, 2 s without a
-  // session; a lower maxTime lowers them all.
+  // The limits of a list query: 256 MiB of answer (4 MiB without a
+  // session), and 30 s for the administrative account, 10 s for an
+  // organisation user, 2 s without a session; lower limits lower them all.
   void SetListLimits(size_t maxAnswerBytes, std::chrono::milliseconds maxTime) {
     MaxListAnswer_ = maxAnswerBytes;
     ListTimeLimit_ = maxTime;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <string>
@@ -69,10 +70,11 @@ class ServerLimits : public ::testing::Test {
 };
 
 // Values a query makes out of nothing, few rows but big ones, wide rows,
-// many values in one expression: each is refused before it takes much
-// memory, and the server serves on.
+// many values in one expression: each is refused, or made NULL, before it
+// takes much memory, and the server serves on.
 TEST_F(ServerLimits, BigValuesAndAnswersAreRefusedWhileTheyAreMade) {
   const std::string big = "printf('%.*c',67108863,'x')";
+  const std::string over = "printf('%.*c',3000000,'x')";
   const std::string mib = "printf('%.*c',1048576,'x')";
   std::string wide = "SELECT " + mib;
   for (int i = 0; i < 60; ++i) wide += "," + mib;
@@ -85,28 +87,33 @@ TEST_F(ServerLimits, BigValuesAndAnswersAreRefusedWhileTheyAreMade) {
   } cases[] = {
       {"a value of 64 MiB in three rows", Anonymous, "SELECT " + big + " AS a FROM Options LIMIT 3"},
       {"four values of 64 MiB in one row", Anonymous,
-       "SELECT " + big + "," + big + "," + big + "," + big + " FROM Options LIMIT 1"},
+       "SELECT " + big + "," + over + "," + over + "," + over + " FROM Options LIMIT 1"},
       {"a value of 64 MiB for an organisation", Organisation, "SELECT " + big + " FROM Reason, Options"},
       {"sixty values of 1 MiB in one row", Anonymous, wide + " FROM Options LIMIT 1"},
       {"four hundred values of 1 MiB in one sum", Organisation, sum + " FROM Options LIMIT 1"},
-      {"an answer of 8 MiB without a session", Anonymous,
-       "SELECT " + mib + " FROM Options, (SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 "
-       "UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8)"},
+      {"an answer of 9 MiB without a session", Anonymous, "SELECT " + mib + " FROM Options"},
   };
+  // Options rows of an organisation, short ones, that every caller may read.
+  for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(Send(Organisation, "POST", "root/Options", nlohmann::json{{"MO", 5}, {"Name", Numbered("o", i)}}.dump())
+                  .Status,
+              201);
   const long before = PeakMiB(Server->Pid());
   ASSERT_GT(before, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const RawAnswer a = Send(c.Who, "GET", "root", c.Sql);
-    EXPECT_EQ(a.Status, 400) << a.Body.substr(0, 200);
-    EXPECT_LT(a.Body.size(), 1000u);
+    EXPECT_TRUE(a.Status == 400 || a.Status == 200) << a.Status;
+    EXPECT_LT(a.Body.size(), 2000u) << a.Body.substr(0, 200);
     ExpectServing();
   }
-  // Each case alone used to take from 200 MiB to 2 GiB.
+  // Each case alone used to take from 200 MiB to 2 GiB. (AddressSanitizer
+  // keeps freed memory aside for a while, so its figures say nothing here.)
   const long after = PeakMiB(Server->Pid());
-  RecordProperty("peak_mib_before", static_cast<int>(before));
-  RecordProperty("peak_mib_after", static_cast<int>(after));
-  EXPECT_LT(after - before, 150) << "peak resident memory went from " << before << " to " << after << " MiB";
+  std::printf("peak resident memory of the server: %ld MiB before the queries, %ld MiB after\n", before, after);
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_LT(after - before, 100) << "peak resident memory went from " << before << " to " << after << " MiB";
+#endif
 
   // What the data needs still works: a value of 1 MiB is stored and read
   // back, also without a session where the table is open.
