@@ -145,6 +145,7 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
     // of commits in memory until a checkpoint).
     Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA cache_size=-65536");
+    sqlite3_wal_hook(Db_, &TRegisterDatabase::Committed, this);
     Exec("PRAGMA foreign_keys=OFF");
     if (sqlite3_db_readonly(Db_, "main") == 1) {
       // Reads can still be served; every write will answer 500.
@@ -509,12 +510,48 @@ TRegisterDatabase::ReaderLease::~ReaderLease() {
   Db_.Readers_.push_back(std::move(Reader_));
 }
 
+int TRegisterDatabase::Committed(void* self, sqlite3* db, const char* name, int frames) {
+  ++static_cast<TRegisterDatabase*>(self)->Commits_;
+  if (frames >= 1000) sqlite3_wal_checkpoint(db, name);
+  return SQLITE_OK;
+}
+
+namespace {
+// Answers worth keeping: long ones (the cost is in writing them), whose text
+// reads no clock ('now', CURRENT_TIME...).
+constexpr size_t kKeptAnswerMin = 256 * 1024;
+constexpr size_t kKeptAnswersMax = 64u * 1024 * 1024;
+constexpr size_t kKeptAnswerCount = 4;
+
+bool ReadsTheClock(std::string_view sql) {
+  std::string lower(sql);
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("now") != std::string::npos || lower.find("current_") != std::string::npos;
+}
+}  // namespace
+
 std::string TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access) {
   // Without a session only Options is read, whose rows are few and short;
   // its answer need not take more memory than that.
-  const size_t answer = access.Level == TAccess::Kind::Anonymous ? std::min<size_t>(MaxListAnswer_, 4u << 20)
-                                                                   : MaxListAnswer_;
-  return LeaseReader()->Run(sql, access, ListTimeLimit(access), answer);
+  const size_t limit = access.Level == TAccess::Kind::Anonymous ? std::min<size_t>(MaxListAnswer_, 4u << 20)
+                                                                  : MaxListAnswer_;
+  // Read before the query: its rows are then at least this recent.
+  const uint64_t commits = Commits_;
+  std::string key(1, static_cast<char>('0' + static_cast<int>(access.Level)));
+  key += sql;
+  {
+    std::lock_guard<std::mutex> lock(AnswersMutex_);
+    for (const auto& kept : Answers_)
+      if (kept.Commits == commits && kept.Key == key) return kept.Answer;
+  }
+  std::string answer = LeaseReader()->Run(sql, access, ListTimeLimit(access), limit);
+  if (answer.size() >= kKeptAnswerMin && answer.size() <= kKeptAnswersMax / kKeptAnswerCount && !ReadsTheClock(sql)) {
+    std::lock_guard<std::mutex> lock(AnswersMutex_);
+    std::erase_if(Answers_, [&](const KeptAnswer& kept) { return kept.Commits != Commits_ || kept.Key == key; });
+    if (Answers_.size() >= kKeptAnswerCount) Answers_.erase(Answers_.begin());
+    Answers_.push_back({commits, std::move(key), answer});
+  }
+  return answer;
 }
 
 void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {

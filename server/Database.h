@@ -161,6 +161,9 @@ class TRegisterDatabase {
   static int Authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
   // SQLite's progress callback: non-zero interrupts the running statement.
   static int Progress(void* self);
+  // SQLite's hook after every commit of the writer: counts it, and
+  // checkpoints as SQLite's own automatic checkpoint would.
+  static int Committed(void* self, sqlite3* db, const char* name, int frames);
 
   const TSQLModel& Model_;
   sqlite3* Db_ = nullptr;
@@ -192,6 +195,19 @@ class TRegisterDatabase {
   bool InStatements_ = false;  // administrative statements: no transaction control
   std::string Refused_;
   std::atomic<bool> StopRequested_{false};
+  // Commits of the writer so far; a commit counts once it is visible.
+  std::atomic<uint64_t> Commits_{0};
+  // Long list answers of the last queries (by caller level and text) with the
+  // commit count they were read at: a list asked again before the next
+  // commit (the whole drug register, say, on every key of the pick-list)
+  // is answered without being read and written anew.
+  struct KeptAnswer {
+    uint64_t Commits;
+    std::string Key;
+    std::string Answer;
+  };
+  std::mutex AnswersMutex_;
+  std::vector<KeptAnswer> Answers_;
   size_t MaxListAnswer_ = 256u * 1024 * 1024;
   std::chrono::milliseconds ListTimeLimit_{30000};
 };
