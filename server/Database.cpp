@@ -333,7 +333,7 @@ namespace {
 // A group is committed once it has this many members or is this old, also
 // while further writers wait: their answers wait for the commit.
 constexpr int kMaxGroupMembers = 64;
-constexpr auto kMaxGroupAge = std::chrono::milliseconds(10);
+constexpr auto kMaxGroupAge = std::chrono::milliseconds(1);
 }  // namespace
 
 std::unique_lock<std::mutex> TRegisterDatabase::TakeWriter() {

@@ -113,7 +113,10 @@ RegisterServer::RegisterServer(const ServerOptions& options)
   service.Methods = {"GET", "POST", "PUT", "DELETE", "PATCH", "STATE"};
   service.InternalState = [this] { return InternalState_.load(); };
   service.Limits.MaxBody = kMaxBody;
-  Http_ = std::make_unique<HttpListener>(std::move(service), std::clamp(std::thread::hardware_concurrency(), 4u, 16u));
+  // Two workers a core: a write waits for its commit to reach the disk, and
+  // the reads go on meanwhile.
+  Http_ = std::make_unique<HttpListener>(std::move(service),
+                                         std::clamp(std::thread::hardware_concurrency() * 2, 8u, 32u));
 }
 
 RegisterServer::~RegisterServer() {
