@@ -8,7 +8,8 @@
 // (the box holding a trade-name prefix, a register number or a bar code);
 // median and p99 over 1,000 keys. PickListRefilter: one key release in the
 // pick-list's filter box until the new table is bound and spread over the
-// grid, for the whole register, a frequent fragment and a rare one;
+// grid, for the whole register (as it stands, and renamed in one drug before
+// each key, so that no answer can be reused), a frequent fragment and a rare one;
 // ListQueryOnly: the whole register's list query without the binding.
 
 #include <benchmark/benchmark.h>
@@ -168,6 +169,24 @@ void PickListRefilter(benchmark::State& state, const QString& filter) {
   state.counters["rows"] = LookupTable ? LookupTable->RowCount() : -1;
 }
 
+// The same, with a drug renamed by the administrator before each key: the
+// answer is read and parsed anew, nothing of the last one serves.
+TSQLHttpClient* Administrator = nullptr;
+void PickListRefilterAfterChange(benchmark::State& state) {
+  TfrmTable& table = *frmTable;
+  table.edtFilter->clear();
+  int change = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string name = "АМОКСИЛ-" + std::to_string(++change);
+    Administrator->Request("PUT", "root/RZLS/1", "{\"TradeNmR\":\"" + name + "\"}");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("A"));
+    state.ResumeTiming();
+    QApplication::sendEvent(table.edtFilter, &release);
+  }
+  state.counters["rows"] = LookupTable ? LookupTable->RowCount() : -1;
+}
+
 void ListQueryOnly(benchmark::State& state, const std::string& sql) {
   for (auto _ : state) benchmark::DoNotOptimize(RestClient->ExecuteList(sql));
 }
@@ -216,6 +235,9 @@ int main(int argc, char** argv) {
 
   benchmark::RegisterBenchmark("DrugKeyToCard", DrugKeyToCard)->Iterations(1000)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("PickListRefilter/whole register", PickListRefilter, QString())
+      ->Unit(benchmark::kMillisecond);
+  Administrator = &admin;
+  benchmark::RegisterBenchmark("PickListRefilter/whole register, changed", PickListRefilterAfterChange)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("PickListRefilter/frequent fragment", PickListRefilter, QStringLiteral("ЛОЛ"))
       ->Unit(benchmark::kMillisecond);

@@ -59,11 +59,13 @@ std::string Prefix(std::mt19937& random) {
 
 // The floor of the batch insert: the same rows straight into SQLite in this
 // process, one prepared statement, a transaction every 100 rows, on a
-// database the server's own schema code made. Returns rows per second.
+// database the server's own schema code made, with the server's durability
+// (every commit flushed). Returns rows per second.
 double InsertStraight(const nlohmann::json& commands) {
   ScopedTempDir dir;
   const auto model = CreateDataModel();
   TRegisterDatabase db((dir.Path() / "floor.db3").string(), *model);
+  db.Exec("PRAGMA synchronous=FULL");
   const TableDescriptor& table = *model->Find("RZLS");
   std::string columns, params;
   int n = 0;
@@ -362,9 +364,9 @@ int main() {
   Report("key lookup through the REST client, median", Percentile(keyLookups, 0.5), "ms", "-", true);
   Report("key lookups through the REST client, 30,000", keysSeconds, "s", "-", true);
   Report("batch insert, 100 rows per transaction", rowsPerSecond, "rows/s", "> 50,000", rowsPerSecond > 50000);
-  Report("the same rows straight into SQLite", floorRowsPerSecond, "rows/s", "-", true);
+  Report("the same rows straight into SQLite, FULL", floorRowsPerSecond, "rows/s", "-", true);
   const double ratio = rowsPerSecond / floorRowsPerSecond;
-  Report("batch insert against straight SQLite", ratio, "x", ">= 0.5", ratio >= 0.5);
+  Report("batch insert against straight SQLite", ratio, "x", ">= 0.8", ratio >= 0.8);
   const double listMedian = Percentile(lists, 0.5);
   char what[64];
   std::snprintf(what, sizeof what, "list of %zu Recs joined with RZLS, median", rows);

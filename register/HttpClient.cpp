@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include <curl/curl.h>
 #include <openssl/rand.h>
@@ -47,6 +48,13 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* target) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
     response->Location = std::string(line);
+  } else if (line.size() > 15 && SameTextAscii(line.substr(0, 15), "Content-Length:")) {
+    // A long list arrives in one buffer instead of one grown by doubling.
+    line.remove_prefix(15);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    size_t length = 0;
+    std::from_chars(line.data(), line.data() + line.size(), length);
+    response->Body.reserve(std::min<size_t>(length, 64u * 1024 * 1024));
   }
   return size * count;
 }
@@ -420,10 +428,17 @@ void TSQLHttpClient::StampTimes(TSQLRecord& record, bool created) {
 std::unique_ptr<ResultTable> TSQLHttpClient::ExecuteList(const std::string& sql) {
   std::lock_guard lock(Mutex_);
   try {
-    const Response r = RequestLocked("GET", Model_->Root(), sql, true);
+    Response r = RequestLocked("GET", Model_->Root(), sql, true);
     if (r.Status != 200) return nullptr;
+    constexpr size_t kKeptListBytes = 256 * 1024;
+    if (r.Body.size() >= kKeptListBytes && KeptListTable_ && r.Body == KeptListBody_)
+      return std::make_unique<ResultTable>(*KeptListTable_);
     auto table = ResultTable::Parse(r.Body);
     if (!table) FailAnswer(r, "invalid list answer");
+    if (table && r.Body.size() >= kKeptListBytes) {
+      KeptListBody_ = std::move(r.Body);
+      KeptListTable_ = std::make_unique<ResultTable>(*table);
+    }
     return table;
   } catch (const std::exception&) {
     return nullptr;

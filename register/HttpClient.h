@@ -157,6 +157,12 @@ class TSQLHttpClient {
   int LastErrorCode_ = 0;
   std::string LastErrorMessage_;
 
+  // The last long list answer and its table (guarded by Mutex_): the same
+  // answer again (the pick-list's whole register on every key) is not parsed
+  // again, and its table shares the rows.
+  std::string KeptListBody_;
+  std::unique_ptr<ResultTable> KeptListTable_;
+
   std::thread Heartbeat_;
   std::mutex HeartbeatMutex_;
   std::condition_variable HeartbeatWake_;

@@ -215,11 +215,25 @@ class ServerListReader {
     }
     return Number(cell);
   }
+  // Checks the UTF-8 as it goes, in the one pass over the text: the escapes
+  // it takes make ASCII only.
   bool Text(std::string& out) {
     const char* p = ++P_;
     const char* start = p;
     while (p < End_ && *p != '"') {
       const auto c = static_cast<unsigned char>(*p);
+      if (c >= 0x80) {
+        // Two-byte characters (Cyrillic) are the common case.
+        if (c >= 0xC2 && c <= 0xDF && End_ - p > 1 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
+          p += 2;
+          continue;
+        }
+        const size_t length =
+            Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p), static_cast<size_t>(End_ - p));
+        if (length == 0) return false;
+        p += length;
+        continue;
+      }
       if (c < 0x20) return false;
       if (c == '\\') {
         out.append(start, p);
@@ -243,7 +257,7 @@ class ServerListReader {
     if (p >= End_) return false;
     out.append(start, p);
     P_ = p + 1;
-    return IsValidUtf8(out);
+    return true;
   }
   bool Number(std::optional<std::string>& cell) {
     const char* p = P_;
@@ -293,7 +307,9 @@ class ServerListReader {
 }  // namespace
 
 ResultTable::ResultTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::optional<std::string>>> rows)
-    : FieldNames_(std::move(fieldNames)), Rows_(std::move(rows)), FieldTypes_(FieldNames_.size()) {}
+    : FieldNames_(std::move(fieldNames)),
+      Rows_(std::make_shared<Rows>(std::move(rows))),
+      FieldTypes_(FieldNames_.size()) {}
 
 std::unique_ptr<ResultTable> ResultTable::Parse(std::string_view text) {
   std::vector<std::string> names;
@@ -369,13 +385,13 @@ int ResultTable::FieldIndexID() const {
 const char* ResultTable::Get(int row, int field) const {
   if (row == 0 && field >= 0 && field < FieldCount()) return FieldNames_[field].c_str();
   if (row < 1 || row > RowCount() || field < 0 || field >= FieldCount()) return nullptr;
-  const auto& cell = Rows_[row - 1][field];
+  const auto& cell = (*Rows_)[row - 1][field];
   return cell ? cell->c_str() : nullptr;
 }
 
 const std::string* ResultTable::Cell(int row, int field) const {
   if (row < 1 || row > RowCount() || field < 0 || field >= FieldCount()) return nullptr;
-  const auto& cell = Rows_[row - 1][field];
+  const auto& cell = (*Rows_)[row - 1][field];
   return cell ? &*cell : nullptr;
 }
 
@@ -428,7 +444,8 @@ void ResultTable::SortFields(int field, bool ascending) {
                                 *type == ColumnType::Boolean || *type == ColumnType::Enumeration ||
                                 *type == ColumnType::Reference || *type == ColumnType::ModTime ||
                                 *type == ColumnType::CreateTime);
-  std::stable_sort(Rows_.begin(), Rows_.end(), [&](const auto& a, const auto& b) {
+  if (Rows_.use_count() > 1) Rows_ = std::make_shared<Rows>(*Rows_);
+  std::stable_sort(Rows_->begin(), Rows_->end(), [&](const auto& a, const auto& b) {
     const auto& x = a[field];
     const auto& y = b[field];
     if (!x || !y) return ascending ? (!x && y) : (x && !y);

@@ -18,9 +18,10 @@ class ResultTable {
   static std::unique_ptr<ResultTable> Parse(std::string_view json);
 
   ResultTable() = default;
+  // A copy costs no more than its field list: the rows are shared.
   ResultTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::optional<std::string>>> rows);
 
-  int RowCount() const { return static_cast<int>(Rows_.size()); }
+  int RowCount() const { return static_cast<int>(Rows_->size()); }
   int FieldCount() const { return static_cast<int>(FieldNames_.size()); }
   const std::string& FieldName(int field) const { return FieldNames_.at(field); }
   // Column index by case-insensitive name, -1 when absent.
@@ -52,7 +53,9 @@ class ResultTable {
 
  private:
   std::vector<std::string> FieldNames_;
-  std::vector<std::vector<std::optional<std::string>>> Rows_;
+  using Rows = std::vector<std::vector<std::optional<std::string>>>;
+  // A copy of a table shares its rows until one of the two sorts them.
+  std::shared_ptr<Rows> Rows_ = std::make_shared<Rows>();
   std::vector<std::optional<ColumnType>> FieldTypes_;
   std::vector<int> ContentSizes_;
 };

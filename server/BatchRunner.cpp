@@ -148,7 +148,7 @@ class BatchReader : public nlohmann::json_sax<nlohmann::json> {
       Expect_ = Expect::Command;
     } else if (Level_ == ListLevel_ && Expect_ == Expect::ID) {
       Current_.ID = RowID(v);
-      Plan.Commands.push_back(std::move(Current_));
+      Add();
       Expect_ = Expect::Command;
     } else {
       throw RequestError(400, "unexpected value in the batch");
@@ -166,8 +166,14 @@ class BatchReader : public nlohmann::json_sax<nlohmann::json> {
       Current_.ID = Current_.Values.ForcedID;
       if (!Current_.ID) throw RequestError(400, "batch PUT without RowID");
     }
-    Plan.Commands.push_back(std::move(Current_));
+    Add();
     Expect_ = Expect::Command;
+  }
+
+  void Add() {
+    if (!Access_.IsAdmin() && Plan.Commands.size() >= kMaxOrganisationBatchCommands)
+      throw RequestError(413, "a batch holds at most " + std::to_string(kMaxOrganisationBatchCommands) + " commands");
+    Plan.Commands.push_back(std::move(Current_));
   }
 
   const TableDescriptor* UriTable_;
@@ -194,47 +200,66 @@ BatchPlan ParseBatch(std::string_view body, const TableDescriptor* uriTable, con
   return std::move(reader.Plan);
 }
 
+namespace {
+
+// One command; its result (the new ID of an insert, 200 otherwise). Throws
+// RequestError 500 (403 when a row rule refuses) naming the command.
+int64_t RunCommand(const BatchCommand& command, size_t n, TRecordStore& store, const TAccess& access) {
+  try {
+    switch (command.Verb) {
+      case BatchCommand::Kind::Insert: return store.Insert(*command.Table, command.Values, access);
+      case BatchCommand::Kind::Update: store.Update(*command.Table, command.ID, command.Values, access); break;
+      case BatchCommand::Kind::Delete: store.Delete(*command.Table, command.ID, access); break;
+    }
+    return 200;
+  } catch (const std::exception& e) {
+    const auto* request = dynamic_cast<const RequestError*>(&e);
+    const int status = request && request->Status == 403 ? 403 : 500;
+    throw RequestError(status, "batch command " + std::to_string(n + 1) + " (" + VerbName(command.Verb) + "@" +
+                                   command.Table->Name + ") failed: " + e.what());
+  }
+}
+
+}  // namespace
+
 std::string RunBatch(const BatchPlan& plan, TRegisterDatabase& db, TRecordStore& store, const TAccess& access) {
   std::vector<int64_t> results;
   results.reserve(plan.Commands.size());
-  bool allOK = true;
-  int64_t inTransaction = 0;
-  db.Begin();
-  for (size_t n = 0; n < plan.Commands.size(); ++n) {
-    const BatchCommand& command = plan.Commands[n];
-    try {
-      switch (command.Verb) {
-        case BatchCommand::Kind::Insert:
-          results.push_back(store.Insert(*command.Table, command.Values, access));
-          allOK = false;
-          break;
-        case BatchCommand::Kind::Update:
-          store.Update(*command.Table, command.ID, command.Values, access);
-          results.push_back(200);
-          break;
-        case BatchCommand::Kind::Delete:
-          store.Delete(*command.Table, command.ID, access);
-          results.push_back(200);
-          break;
+  const size_t perTransaction =
+      plan.RowsPerTransaction > 0 ? static_cast<size_t>(plan.RowsPerTransaction) : plan.Commands.size();
+  if (plan.Commands.size() <= perTransaction) {
+    // One transaction: it shares its commit with the single writes that
+    // arrive together with it.
+    TRegisterDatabase::GroupWrite write(db);
+    for (size_t n = 0; n < plan.Commands.size(); ++n) results.push_back(RunCommand(plan.Commands[n], n, store, access));
+    write.Commit();
+  } else {
+    auto lock = db.Lock();
+    size_t inTransaction = 0;
+    db.Begin();
+    for (size_t n = 0; n < plan.Commands.size(); ++n) {
+      try {
+        results.push_back(RunCommand(plan.Commands[n], n, store, access));
+      } catch (...) {
+        db.Rollback();
+        throw;
       }
-      if (plan.RowsPerTransaction > 0 && ++inTransaction == plan.RowsPerTransaction) {
+      if (++inTransaction == perTransaction) {
         db.Commit();
+        // Other writers get in between the transactions of a long batch.
+        db.LetWaitingWriterIn(lock);
         db.Begin();
         inTransaction = 0;
       }
+    }
+    try {
+      db.Commit();
     } catch (const std::exception& e) {
-      db.Rollback();
-      const auto* request = dynamic_cast<const RequestError*>(&e);
-      const int status = request && request->Status == 403 ? 403 : 500;
-      throw RequestError(status, "batch command " + std::to_string(n + 1) + " (" + VerbName(command.Verb) + "@" +
-                                     command.Table->Name + ") failed: " + e.what());
+      throw RequestError(500, std::string("batch commit failed: ") + e.what());
     }
   }
-  try {
-    db.Commit();
-  } catch (const std::exception& e) {
-    throw RequestError(500, std::string("batch commit failed: ") + e.what());
-  }
+  bool allOK = true;
+  for (const auto& command : plan.Commands) allOK &= command.Verb != BatchCommand::Kind::Insert;
   if (allOK) return "[\"OK\"]";
   std::string out = "[";
   for (size_t n = 0; n < results.size(); ++n) {

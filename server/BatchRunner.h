@@ -26,14 +26,22 @@ struct BatchPlan {
   std::vector<BatchCommand> Commands;
 };
 
+// The most commands a batch of anyone but the administrative account may
+// hold: an organisation writes its own records, a few hundred a month, while
+// the register refresh of the administrative account sends tens of thousands.
+constexpr size_t kMaxOrganisationBatchCommands = 5000;
+
 // Reads the body as a stream (a batch can hold tens of thousands of rows, so
 // no JSON tree is built). uriTable is the table of root/Table/Batch, nullptr
 // for root/Batch. Throws RequestError: 400 for a malformed body, 403 for a
-// table the access may not write.
+// table the access may not write, 413 for more commands than the access may
+// send (found while reading, before the rest is held in memory).
 BatchPlan ParseBatch(std::string_view body, const TableDescriptor* uriTable, const TSQLModel& model,
                      const TAccess& access);
 
 // Runs the plan; returns the answer body (["OK"] or one result per command).
-// Throws RequestError 500 (403 when a row rule refuses) after rolling back the
-// transaction of the failing row.
+// A plan of one transaction shares its commit with the single writes that
+// arrive with it; between the transactions of a longer one, writers that
+// wait get in. Throws RequestError 500 (403 when a row rule refuses) after
+// rolling back the transaction of the failing row.
 std::string RunBatch(const BatchPlan& plan, TRegisterDatabase& db, TRecordStore& store, const TAccess& access);

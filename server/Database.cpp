@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "GuardedConnection.h"
@@ -139,8 +140,12 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
                               &TRegisterDatabase::Progress, this);
   try {
     Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=NORMAL");
+    // An answered write must outlive a power cut: in WAL mode only FULL
+    // flushes the log at every commit (NORMAL leaves the last few seconds
+    // of commits in memory until a checkpoint).
+    Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA cache_size=-65536");
+    sqlite3_wal_hook(Db_, &TRegisterDatabase::Committed, this);
     Exec("PRAGMA foreign_keys=OFF");
     if (sqlite3_db_readonly(Db_, "main") == 1) {
       // Reads can still be served; every write will answer 500.
@@ -324,6 +329,121 @@ Statement& TRegisterDatabase::Cached(const std::string& sql) {
   return *it->second;
 }
 
+namespace {
+// A group is committed once it has this many members or is this old, also
+// while further writers wait: their answers wait for the commit.
+constexpr int kMaxGroupMembers = 64;
+constexpr auto kMaxGroupAge = std::chrono::milliseconds(1);
+}  // namespace
+
+std::unique_lock<std::mutex> TRegisterDatabase::TakeWriter() {
+  ++Waiting_;
+  std::unique_lock<std::mutex> lock(Mutex_);
+  --Waiting_;
+  ++Entered_;
+  return lock;
+}
+
+std::unique_lock<std::mutex> TRegisterDatabase::Lock() {
+  std::unique_lock<std::mutex> lock = TakeWriter();
+  if (GroupOpen_) CommitGroup();
+  return lock;
+}
+
+void TRegisterDatabase::GroupDone(uint64_t group, const std::string& failure) {
+  {
+    std::lock_guard<std::mutex> done(DoneMutex_);
+    DoneGroup_ = group;
+    if (!failure.empty()) {
+      Failures_[group] = failure;
+      while (Failures_.size() > 256) Failures_.erase(Failures_.begin());
+    }
+  }
+  DoneChanged_.notify_all();
+}
+
+std::string TRegisterDatabase::CommitGroup() {
+  const uint64_t group = Group_++;
+  GroupOpen_ = false;
+  std::string failure;
+  if (sqlite3_get_autocommit(Db_)) {
+    // SQLite rolled the whole transaction back (disk full, I/O error).
+    failure = std::string("the write was undone: ") + sqlite3_errmsg(Db_);
+  } else if (sqlite3_exec(Db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    failure = std::string("the commit failed: ") + sqlite3_errmsg(Db_);
+    Rollback();
+  }
+  GroupDone(group, failure);
+  return failure;
+}
+
+std::string TRegisterDatabase::FinishGroupMember(std::unique_lock<std::mutex>& lock) {
+  const uint64_t group = Group_;
+  if (Waiting_ > 0 && !sqlite3_get_autocommit(Db_) && GroupMembers_ < kMaxGroupMembers &&
+      std::chrono::steady_clock::now() - GroupStart_ < kMaxGroupAge) {
+    // A writer waits: it joins the group, or, holding the writer to itself,
+    // commits it first; either way the group is committed after this.
+    lock.unlock();
+    std::unique_lock<std::mutex> done(DoneMutex_);
+    DoneChanged_.wait(done, [&] { return DoneGroup_ >= group; });
+    const auto failed = Failures_.find(group);
+    return failed == Failures_.end() ? std::string() : failed->second;
+  }
+  std::string failure = CommitGroup();
+  lock.unlock();
+  return failure;
+}
+
+TRegisterDatabase::GroupWrite::GroupWrite(TRegisterDatabase& db) : Db_(db), Lock_(db.TakeWriter()) {
+  if (!Db_.GroupOpen_) {
+    Db_.Exec("BEGIN IMMEDIATE");
+    Db_.GroupOpen_ = true;
+    Db_.GroupMembers_ = 0;
+    Db_.GroupStart_ = std::chrono::steady_clock::now();
+  }
+  ++Db_.GroupMembers_;
+  try {
+    Db_.Exec("SAVEPOINT request");
+  } catch (...) {
+    Finished_ = true;
+    Db_.FinishGroupMember(Lock_);
+    throw;
+  }
+}
+
+TRegisterDatabase::GroupWrite::~GroupWrite() {
+  if (Finished_) return;
+  if (!sqlite3_get_autocommit(Db_.Db_))
+    sqlite3_exec(Db_.Db_, "ROLLBACK TO request; RELEASE request", nullptr, nullptr, nullptr);
+  Db_.FinishGroupMember(Lock_);
+}
+
+void TRegisterDatabase::GroupWrite::Commit() {
+  Finished_ = true;
+  std::string failure;
+  if (sqlite3_exec(Db_.Db_, "RELEASE request", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    failure = sqlite3_errmsg(Db_.Db_);
+    if (!sqlite3_get_autocommit(Db_.Db_))
+      sqlite3_exec(Db_.Db_, "ROLLBACK TO request; RELEASE request", nullptr, nullptr, nullptr);
+  }
+  const std::string group = Db_.FinishGroupMember(Lock_);
+  if (failure.empty()) failure = group;
+  if (!failure.empty()) throw RequestError(500, failure);
+}
+
+void TRegisterDatabase::LetWaitingWriterIn(std::unique_lock<std::mutex>& lock) {
+  if (Waiting_ == 0) return;
+  // A mutex is not fair: unlocked and locked again at once, it mostly stays
+  // with this thread. So wait until a waiter has had it, or briefly when the
+  // waiter has gone meanwhile.
+  const uint64_t entered = Entered_;
+  lock.unlock();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+  while (Entered_ == entered && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  lock.lock();
+  if (GroupOpen_) CommitGroup();
+}
+
 void TRegisterDatabase::Begin() { Exec("BEGIN IMMEDIATE"); }
 void TRegisterDatabase::Commit() {
   try {
@@ -430,8 +550,48 @@ TRegisterDatabase::ReaderLease::~ReaderLease() {
   Db_.Readers_.push_back(std::move(Reader_));
 }
 
+int TRegisterDatabase::Committed(void* self, sqlite3* db, const char* name, int frames) {
+  ++static_cast<TRegisterDatabase*>(self)->Commits_;
+  if (frames >= 1000) sqlite3_wal_checkpoint(db, name);
+  return SQLITE_OK;
+}
+
+namespace {
+// Answers worth keeping: long ones (the cost is in writing them), whose text
+// reads no clock ('now', CURRENT_TIME...).
+constexpr size_t kKeptAnswerMin = 256 * 1024;
+constexpr size_t kKeptAnswersMax = 64u * 1024 * 1024;
+constexpr size_t kKeptAnswerCount = 4;
+
+bool ReadsTheClock(std::string_view sql) {
+  std::string lower(sql);
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("now") != std::string::npos || lower.find("current_") != std::string::npos;
+}
+}  // namespace
+
 std::string TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access) {
-  return LeaseReader()->Run(sql, access, ListTimeLimit(access), MaxListAnswer_);
+  // Without a session only Options is read, whose rows are few and short;
+  // its answer need not take more memory than that.
+  const size_t limit = access.Level == TAccess::Kind::Anonymous ? std::min<size_t>(MaxListAnswer_, 4u << 20)
+                                                                  : MaxListAnswer_;
+  // Read before the query: its rows are then at least this recent.
+  const uint64_t commits = Commits_;
+  std::string key(1, static_cast<char>('0' + static_cast<int>(access.Level)));
+  key += sql;
+  {
+    std::lock_guard<std::mutex> lock(AnswersMutex_);
+    for (const auto& kept : Answers_)
+      if (kept.Commits == commits && kept.Key == key) return kept.Answer;
+  }
+  std::string answer = LeaseReader()->Run(sql, access, ListTimeLimit(access), limit);
+  if (answer.size() >= kKeptAnswerMin && answer.size() <= kKeptAnswersMax / kKeptAnswerCount && !ReadsTheClock(sql)) {
+    std::lock_guard<std::mutex> lock(AnswersMutex_);
+    std::erase_if(Answers_, [&](const KeptAnswer& kept) { return kept.Commits != Commits_ || kept.Key == key; });
+    if (Answers_.size() >= kKeptAnswerCount) Answers_.erase(Answers_.begin());
+    Answers_.push_back({commits, std::move(key), answer});
+  }
+  return answer;
 }
 
 void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,7 +73,36 @@ class TRegisterDatabase {
   TRegisterDatabase& operator=(const TRegisterDatabase&) = delete;
   ~TRegisterDatabase();
 
-  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(Mutex_); }
+  // The writer to oneself: commits the writes of the group that is open (see
+  // Write()) first, so that the holder may run transactions of its own.
+  std::unique_lock<std::mutex> Lock();
+
+  // One request's write. Every commit is flushed to disk, which takes
+  // milliseconds; so single writes that arrive together share one
+  // transaction, each in a savepoint of its own, and are committed (and
+  // flushed) as one. Holds the writer from construction until Commit() or
+  // destruction. Construction throws RequestError as SqliteFailure says.
+  class GroupWrite {
+   public:
+    explicit GroupWrite(TRegisterDatabase& db);
+    GroupWrite(const GroupWrite&) = delete;
+    GroupWrite& operator=(const GroupWrite&) = delete;
+    // Without Commit() the request's changes are undone; the group's stay.
+    ~GroupWrite();
+    // Keeps the request's changes; returns once they are committed and on
+    // disk. Throws RequestError(500) when the group's commit failed.
+    void Commit();
+
+   private:
+    TRegisterDatabase& Db_;
+    std::unique_lock<std::mutex> Lock_;
+    bool Finished_ = false;
+  };
+  // Between two transactions of a long write (a batch): when another writer
+  // waits for Lock(), lets it in and takes the lock back after it, so that
+  // one caller's long write does not hold up every other write. lock is the
+  // caller's Lock(), held on return.
+  void LetWaitingWriterIn(std::unique_lock<std::mutex>& lock);
   sqlite3* Handle() const { return Db_; }
   const TSQLModel& Model() const { return Model_; }
 
@@ -84,9 +114,9 @@ class TRegisterDatabase {
   // connection of its own (see TListReader) and returns the list. Needs no
   // Lock(): the last committed state is read while writes go on.
   std::string RunListQuery(std::string_view sql, const TAccess& access);
-  // The limits of a list query: 256 MiB of answer, and 30 s for the
-  // administrative account, 10 s for an organisation user, 2 s without a
-  // session; a lower maxTime lowers them all.
+  // The limits of a list query: 256 MiB of answer (4 MiB without a
+  // session), and 30 s for the administrative account, 10 s for an
+  // organisation user, 2 s without a session; lower limits lower them all.
   void SetListLimits(size_t maxAnswerBytes, std::chrono::milliseconds maxTime) {
     MaxListAnswer_ = maxAnswerBytes;
     ListTimeLimit_ = maxTime;
@@ -144,10 +174,32 @@ class TRegisterDatabase {
   static int Authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
   // SQLite's progress callback: non-zero interrupts the running statement.
   static int Progress(void* self);
+  // SQLite's hook after every commit of the writer: counts it, and
+  // checkpoints as SQLite's own automatic checkpoint would.
+  static int Committed(void* self, sqlite3* db, const char* name, int frames);
 
   const TSQLModel& Model_;
   sqlite3* Db_ = nullptr;
   std::mutex Mutex_;
+  std::atomic<int> Waiting_{0};       // threads waiting for Mutex_
+  std::atomic<uint64_t> Entered_{0};  // times a waiter got Mutex_
+  std::unique_lock<std::mutex> TakeWriter();
+  // The group of single writes (under Mutex_): open, its number, members, age.
+  bool GroupOpen_ = false;
+  uint64_t Group_ = 1;
+  int GroupMembers_ = 0;
+  std::chrono::steady_clock::time_point GroupStart_;
+  // Ends the request's part of the open group: commits the group, or leaves
+  // it to the next writer in line. Unlocks lock and returns once the group is
+  // done, with its failure ("" when committed).
+  std::string FinishGroupMember(std::unique_lock<std::mutex>& lock);
+  // Commits the open group (under Mutex_) and tells its members.
+  std::string CommitGroup();
+  void GroupDone(uint64_t group, const std::string& failure);
+  std::mutex DoneMutex_;
+  std::condition_variable DoneChanged_;
+  uint64_t DoneGroup_ = 0;                    // groups up to this one are done
+  std::map<uint64_t, std::string> Failures_;  // of the last groups that failed
   std::map<std::string, std::unique_ptr<Statement>> Cache_;
   std::string Path_;
   // Idle reading connections; one is opened whenever all are busy.
@@ -157,6 +209,19 @@ class TRegisterDatabase {
   std::optional<std::chrono::steady_clock::time_point> StatementsDeadline_;
   std::string Refused_;
   std::atomic<bool> StopRequested_{false};
+  // Commits of the writer so far; a commit counts once it is visible.
+  std::atomic<uint64_t> Commits_{0};
+  // Long list answers of the last queries (by caller level and text) with the
+  // commit count they were read at: a list asked again before the next
+  // commit (the whole drug register, say, on every key of the pick-list)
+  // is answered without being read and written anew.
+  struct KeptAnswer {
+    uint64_t Commits;
+    std::string Key;
+    std::string Answer;
+  };
+  std::mutex AnswersMutex_;
+  std::vector<KeptAnswer> Answers_;
   size_t MaxListAnswer_ = 256u * 1024 * 1024;
   std::chrono::milliseconds ListTimeLimit_{30000};
 };

@@ -140,25 +140,37 @@ void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column) {
   out.resize(static_cast<size_t>(end - out.data()));
 }
 
-TListAnswer::TListAnswer(sqlite3_stmt* stmt) : Stmt_(stmt), Columns_(sqlite3_column_count(stmt)) {
+TListAnswer::TListAnswer(sqlite3_stmt* stmt, size_t maxBytes)
+    : Stmt_(stmt), MaxBytes_(maxBytes), Columns_(sqlite3_column_count(stmt)) {
   std::string head = "{\"fieldCount\":" + std::to_string(Columns_) + ",\"values\":[";
   for (int c = 0; c < Columns_; ++c) {
     if (c) head += ',';
     const char* name = sqlite3_column_name(stmt, c);
     AppendJsonQuoted(head, name ? name : "");
   }
-  Buffer_.resize(head.size() + 64 * 1024);
+  if (head.size() > MaxBytes_) TooBig();
+  Buffer_.resize(head.size() + std::min<size_t>(64 * 1024, MaxBytes_));
   std::memcpy(Buffer_.data(), head.data(), head.size());
   Length_ = head.size();
 }
 
+void TListAnswer::TooBig() const {
+  throw RequestError(400, "the answer would exceed " + std::to_string(MaxBytes_) + " bytes");
+}
+
 char* TListAnswer::Reserve(size_t n) {
-  if (Buffer_.size() - Length_ < n) Buffer_.resize(std::max(Buffer_.size() * 2, Length_ + n));
+  if (Buffer_.size() - Length_ < n) {
+    // Doubling, but not far past the limit: what is written stays under it.
+    const size_t doubled = std::min(Buffer_.size() * 2, MaxBytes_ + n);
+    Buffer_.resize(std::max(doubled, Length_ + n));
+  }
   return Buffer_.data() + Length_;
 }
 
 void TListAnswer::AddRow() {
-  size_t bound = 0;
+  // What the row's values take as they are is the least their JSON takes:
+  // a row that cannot fit is refused before any room is made for it.
+  size_t least = static_cast<size_t>(Columns_);
   Cells_.resize(static_cast<size_t>(Columns_));
   for (int c = 0; c < Columns_; ++c) {
     Cell& cell = Cells_[static_cast<size_t>(c)];
@@ -170,12 +182,16 @@ void TListAnswer::AddRow() {
     if (cell.Type == SQLITE_BLOB) cell.Data = sqlite3_column_blob(Stmt_, c);
     if (cell.Type == SQLITE_TEXT || cell.Type == SQLITE_BLOB)
       cell.Bytes = static_cast<size_t>(sqlite3_column_bytes(Stmt_, c));
-    bound += SizeLimit(cell.Type, cell.Bytes);
+    least += cell.Bytes + 1;
   }
-  char* const start = Reserve(bound + static_cast<size_t>(Columns_));
-  char* p = start;
+  if (Length_ + least > MaxBytes_) TooBig();
+  // Room is made cell by cell, for the cell's worst case only.
+  size_t length = Length_;
   for (int c = 0; c < Columns_; ++c) {
     const Cell& cell = Cells_[static_cast<size_t>(c)];
+    Length_ = length;
+    char* const start = Reserve(SizeLimit(cell.Type, cell.Bytes) + 1);
+    char* p = start;
     *p++ = ',';
     if (cell.Type == SQLITE_TEXT)
       p = WriteText(p, static_cast<const unsigned char*>(cell.Data), cell.Bytes);
@@ -183,8 +199,10 @@ void TListAnswer::AddRow() {
       p = WriteBlob(p, cell.Data, cell.Bytes);
     else
       p = WriteNumberOrNull(p, Stmt_, c, cell.Type);
+    length += static_cast<size_t>(p - start);
+    if (length > MaxBytes_) TooBig();
   }
-  Length_ += static_cast<size_t>(p - start);
+  Length_ = length;
 }
 
 std::string TListAnswer::Finish(int64_t rows) {

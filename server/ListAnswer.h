@@ -16,11 +16,13 @@ void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column);
 class TListAnswer {
  public:
   // Writes the header: the field count and the statement's column names.
-  explicit TListAnswer(sqlite3_stmt* stmt);
+  // The answer may grow to maxBytes.
+  TListAnswer(sqlite3_stmt* stmt, size_t maxBytes);
 
   // Bytes written so far.
   size_t Size() const { return Length_; }
-  // Appends the statement's current row.
+  // Appends the statement's current row. Throws RequestError(400) once the
+  // answer would pass its limit, before the memory for more is taken.
   void AddRow();
   // Closes the answer with the row count and hands the buffer over.
   std::string Finish(int64_t rows);
@@ -28,6 +30,7 @@ class TListAnswer {
  private:
   // Room for n more bytes at Length_; returns where they go.
   char* Reserve(size_t n);
+  [[noreturn]] void TooBig() const;
 
   // One cell of the current row, each asked of SQLite once.
   struct Cell {
@@ -37,6 +40,7 @@ class TListAnswer {
   };
 
   sqlite3_stmt* Stmt_;
+  size_t MaxBytes_;
   int Columns_;
   std::vector<Cell> Cells_;
   std::string Buffer_;  // its size is the room, Length_ the part written

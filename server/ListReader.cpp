@@ -182,6 +182,17 @@ int TListReader::Authorize(void* self, int action, const char* a, const char* b,
   }
 }
 
+size_t TListReader::MemoryLimit(const TAccess& access) {
+  // The lists of the clients take a few MiB: pages read, a sort's buffer
+  // (spilled to a file beyond 2 MiB), the row in making.
+  switch (access.Level) {
+    case TAccess::Kind::Admin: return 256u << 20;
+    case TAccess::Kind::Organisation: return 64u << 20;
+    case TAccess::Kind::Anonymous: break;
+  }
+  return 16u << 20;
+}
+
 int TListReader::Progress(void* self) {
   auto* reader = static_cast<TListReader*>(self);
   if (reader->Stop_) return 1;
@@ -247,9 +258,24 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
     ~NoDeadline() { Target.reset(); }
   } noDeadline{Deadline_};
 
+  // What SQLite may take for the query, values, rows in making and sorts
+  // included; the caller's answer is bounded on its own (maxAnswerBytes).
+  const size_t memory = MemoryLimit(access);
+  SqliteMemoryBudget budget(memory);
+  auto failIfOverBudget = [&] {
+    if (budget.Exceeded())
+      throw RequestError(400, "the query needs more than " + std::to_string(memory >> 20) + " MiB of memory");
+  };
+
   std::string key(1, static_cast<char>('0' + static_cast<int>(access.Level)));
   key += parsed.Sql;
-  sqlite3_stmt* stmt = Prepare(key, parsed.Sql);
+  sqlite3_stmt* stmt = nullptr;
+  try {
+    stmt = Prepare(key, parsed.Sql);
+  } catch (const RequestError&) {
+    failIfOverBudget();
+    throw;
+  }
   // A statement left unreset would keep its read snapshot of the database.
   struct Release {
     sqlite3_stmt* Stmt;
@@ -263,7 +289,7 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
   try {
     BindNumberedParameters(Db_, stmt, parsed.Parameters);
 
-    TListAnswer answer(stmt);
+    TListAnswer answer(stmt, maxAnswerBytes);
     int64_t rows = 0;
     for (;;) {
       const int src = sqlite3_step(stmt);
@@ -271,14 +297,12 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
       if (src != SQLITE_ROW) {
         if (src == SQLITE_INTERRUPT && !Stop_ && Refused_.empty())
           throw RequestError(400, "the query ran longer than " + std::to_string(timeLimit.count()) + " ms");
+        failIfOverBudget();
         Fail(nullptr);
       }
       ++rows;
-      // What is written is what counts; the limit is passed by one row at most,
-      // and no single value is bigger than the connection's length limit.
       answer.AddRow();
-      if (answer.Size() > maxAnswerBytes)
-        throw RequestError(400, "the answer would exceed " + std::to_string(maxAnswerBytes) + " bytes");
+      failIfOverBudget();
     }
     return answer.Finish(rows);
   } catch (...) {

@@ -33,10 +33,14 @@ class TListReader {
   // Runs one read-only statement and returns the list
   // {"fieldCount":N,"values":[...],"rowCount":M}\n. Throws RequestError: 405
   // when a table or an action is refused, 403 for a refused function, 400 for
-  // bad SQL, a second statement, an answer or a running time over the limits.
+  // bad SQL, a second statement, an answer, a value, the memory or a running
+  // time over the limits.
   // The statement stays prepared for the next query of the same text.
   std::string Run(std::string_view sql, const TAccess& access, std::chrono::milliseconds timeLimit,
                   size_t maxAnswerBytes);
+
+  // The memory SQLite may take for one query of the caller.
+  static size_t MemoryLimit(const TAccess& access);
 
   // A statement of the server's own SQL (single reads, the sign-in's account
   // lookup) on this connection, kept prepared and reset before it is handed out.

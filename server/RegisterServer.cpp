@@ -121,8 +121,10 @@ RegisterServer::RegisterServer(const ServerOptions& options)
   };
   service.Limits = options.Http;
   service.Limits.MaxBody = kMaxBody;
+  // Two workers a core: a write waits for its commit to reach the disk, and
+  // the reads go on meanwhile.
   service.Work.Workers =
-      options.Workers ? options.Workers : std::clamp(std::thread::hardware_concurrency(), 4u, 16u);
+      options.Workers ? options.Workers : std::clamp(std::thread::hardware_concurrency() * 2, 8u, 32u);
   if (options.ListTimeLimitMs > 0) Db_->SetListTimeLimit(std::chrono::milliseconds(options.ListTimeLimitMs));
   Http_ = std::make_unique<HttpListener>(std::move(service));
 }
@@ -460,9 +462,10 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
     return Batch(table, body, access);
   }
   if (depth == 2 && method == "PUT" && !route.Param("setname").empty()) {
-    auto lock = Db_->Lock();
+    TRegisterDatabase::GroupWrite write(*Db_);
     Store_->UpdateField(*table, route.Param("setname"), route.Param("set"), route.Param("wherename"),
                         route.Param("where"), access);
+    write.Commit();
     if (HoldsRights(*table)) RightsChanged();
     ++InternalState_;
     return Empty();
@@ -477,8 +480,9 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
       return Error(400, std::string("malformed JSON: ") + e.what());
     }
     const RowValues values = Store_->ValuesFromObject(*table, object);
-    auto lock = Db_->Lock();
+    TRegisterDatabase::GroupWrite write(*Db_);
     const TID id = Store_->Insert(*table, values, access);
+    write.Commit();
     if (HoldsRights(*table)) RightsChanged();
     ++InternalState_;
     ServerReply reply = Empty(201);
@@ -512,15 +516,17 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
       return Error(400, std::string("malformed JSON: ") + e.what());
     }
     const RowValues values = Store_->ValuesFromObject(*table, object);
-    auto lock = Db_->Lock();
+    TRegisterDatabase::GroupWrite write(*Db_);
     Store_->Update(*table, id, values, access);
+    write.Commit();
     if (HoldsRights(*table)) RightsChanged();
     ++InternalState_;
     return Empty();
   }
   if (method == "DELETE") {
-    auto lock = Db_->Lock();
+    TRegisterDatabase::GroupWrite write(*Db_);
     Store_->Delete(*table, id, access);
+    write.Commit();
     if (HoldsRights(*table)) RightsChanged();
     ++InternalState_;
     return Empty();
@@ -530,7 +536,6 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
 
 ServerReply RegisterServer::Batch(const TableDescriptor* table, const std::string& body, const TAccess& access) {
   const BatchPlan plan = ParseBatch(body, table, *Model_, access);
-  auto lock = Db_->Lock();
   ServerReply reply;
   bool rights = false;
   for (const auto& command : plan.Commands) rights |= HoldsRights(*command.Table);

@@ -141,4 +141,20 @@ TEST(ListParse, RandomAnswersOfTheServersLayout) {
   }
 }
 
+// A copy of a table (the client keeps one of its last long list) shares the
+// rows; sorting either one leaves the other as it was.
+TEST(ListParse, ACopySortedLeavesTheOriginalAlone) {
+  const auto parsed =
+      ResultTable::Parse(R"({"fieldCount":2,"values":["ID","Name","1","б",2,"а",3,"в"],"rowCount":3})");
+  ASSERT_TRUE(parsed);
+  ResultTable copy(*parsed);
+  copy.SortFields(1, true);
+  EXPECT_EQ(copy.GetString(1, 1), "а");
+  EXPECT_EQ(copy.GetString(3, 1), "в");
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(parsed->GetString(row, 0), std::to_string(row));
+  ResultTable second(*parsed);
+  EXPECT_EQ(second.GetString(2, 1), "а");
+  EXPECT_EQ(second.RowCount(), 3);
+}
+
 }  // namespace

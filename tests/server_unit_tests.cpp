@@ -133,7 +133,7 @@ TEST_F(ListQueryLimits, AnswersStopAtTheSizeLimit) {
       // The bytes written count, escapes included: 1,000 control characters take 6,000.
       {"SELECT printf('%.*c', 1000, char(1))", "exceed 4096 bytes"},
       // No single value may grow past what a request could bring in.
-      {"SELECT length(replace(printf('%.*c', 10000000, 'x'), 'x', 'xxxxxxxx'))", "too big"},
+      {"SELECT length(replace(printf('%.*c', 1000000, 'x'), 'x', 'xxxxxxxx'))", "too big"},
   };
   for (const auto& c : cases) {
     const auto [status, text] = Failure(c.Sql);
