@@ -32,8 +32,11 @@ class EntrySavingTest : public EntryFixture {
     return count;
   }
 
+  // The control that holds the main window's focus. When the message window
+  // closes, the offscreen platform, having no window manager, activates no
+  // other window, so the application's focus widget stays empty there.
   QString FocusName() const {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = Main->focusWidget();
     return focus ? focus->objectName() : QString();
   }
 };
@@ -91,7 +94,7 @@ TEST_F(EntrySavingTest, EveryFaultStopsTheSaveOnItsPageWithTheFocusOnTheFirstRed
     EXPECT_EQ(FrameOf(Main->findChild<QWidget*>(QString::fromLatin1(fault.firstRed))), kFrameInvalid);
     EXPECT_EQ(Main->pcMain->currentWidget(),
               fault.drugPage ? static_cast<QWidget*>(Main->tsDataLS) : Main->tsDataInfo);
-    QTRY_COMPARE(FocusName(), QString::fromLatin1(fault.firstRed));
+    EXPECT_EQ(FocusName(), QString::fromLatin1(fault.firstRed));
     EXPECT_EQ(StoredRecordCount(), stored);
   }
 }

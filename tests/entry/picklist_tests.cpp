@@ -32,6 +32,13 @@ class PickListTest : public EntryFixture {
   // Clicks the opener and waits until the list is the active window with
   // its filter box focused, as the window system makes it.
   void Opened(QWidget* button) {
+    // A window manager activates the main window when the list or a message
+    // closes; the offscreen platform has none and leaves the hidden window
+    // its focus window, so a list shown again would never be activated.
+    if (!QApplication::activeWindow()) {
+      Main->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    }
     if (button) QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(Table->isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowActive(Table.get()));
