@@ -169,6 +169,7 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
 }
 
 TRegisterDatabase::~TRegisterDatabase() {
+  StopFlushing();
   Cache_.clear();
   Readers_.clear();
   // The statistics follow what this run changed; a failure here costs only
@@ -213,6 +214,62 @@ void TRegisterDatabase::OpenLogFile() {
   Exec("PRAGMA synchronous=NORMAL");
   LogFile_ = file;
   DurableCommits_ = Commits_;
+  Flusher_ = std::thread([this] { FlushForAnswers(); });
+}
+
+namespace {
+thread_local uint64_t AnswerCommit = 0;
+}
+
+uint64_t TRegisterDatabase::TakeAnswerCommit() { return std::exchange(AnswerCommit, 0); }
+
+void TRegisterDatabase::WhenDurable(uint64_t commit, std::function<void(const std::string& failure)> done) {
+  std::string failure;
+  {
+    std::lock_guard<std::mutex> lock(FlushMutex_);
+    // The server stops: no answer goes out any more.
+    if (StopFlushing_) return;
+    if (LogFile_ >= 0 && FlushFailure_.empty() && DurableCommits_ < commit) {
+      Pending_.emplace(commit, std::move(done));
+      Flushed_.notify_all();
+      return;
+    }
+    failure = FlushFailure_;
+  }
+  done(failure);
+}
+
+void TRegisterDatabase::StopFlushing() {
+  {
+    std::lock_guard<std::mutex> lock(FlushMutex_);
+    StopFlushing_ = true;
+  }
+  Flushed_.notify_all();
+  if (Flusher_.joinable()) Flusher_.join();
+}
+
+void TRegisterDatabase::FlushForAnswers() {
+  std::unique_lock<std::mutex> lock(FlushMutex_);
+  for (;;) {
+    std::vector<std::function<void(const std::string&)>> ready;
+    while (!Pending_.empty() && (Pending_.begin()->first <= DurableCommits_ || !FlushFailure_.empty())) {
+      ready.push_back(std::move(Pending_.begin()->second));
+      Pending_.erase(Pending_.begin());
+    }
+    if (!ready.empty()) {
+      const std::string failure = FlushFailure_;
+      lock.unlock();
+      for (auto& done : ready) done(failure);
+      lock.lock();
+      continue;
+    }
+    // Answers still waiting are flushed for before the thread ends.
+    if (Pending_.empty() && StopFlushing_) return;
+    if (Pending_.empty() || Flushing_)
+      Flushed_.wait(lock);
+    else
+      Flush(lock);
+  }
 }
 
 void TRegisterDatabase::Flush(std::unique_lock<std::mutex>& lock) {
@@ -517,8 +574,9 @@ void TRegisterDatabase::GroupWrite::Commit() {
   const std::string group = Db_.FinishGroupMember(Lock_, commit);
   if (failure.empty()) failure = group;
   if (!failure.empty()) throw RequestError(500, failure);
-  // Outside the writer, which goes on with the next group meanwhile.
-  Db_.WaitDurable(commit);
+  // Waited for outside the writer, which goes on with the next group
+  // meanwhile, and outside the worker, which goes on with the next request.
+  AnswerCommit = std::max(AnswerCommit, commit);
 }
 
 void TRegisterDatabase::LetWaitingWriterIn(std::unique_lock<std::mutex>& lock) {

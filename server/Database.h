@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <functional>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -89,8 +91,10 @@ class TRegisterDatabase {
     GroupWrite& operator=(const GroupWrite&) = delete;
     // Without Commit() the request's changes are undone; the group's stay.
     ~GroupWrite();
-    // Keeps the request's changes; returns once they are committed and on
-    // disk. Throws RequestError(500) when the group's commit failed.
+    // Keeps the request's changes; returns once they are committed. The
+    // answer must wait until they are on disk too: the commit's number is
+    // kept for TakeAnswerCommit() on this thread. Throws RequestError(500)
+    // when the group's commit failed.
     void Commit();
 
    private:
@@ -164,6 +168,16 @@ class TRegisterDatabase {
   // The writer's commits so far; taken under Lock() right after a commit, the
   // number to wait for.
   uint64_t CommitsSoFar() const { return Commits_; }
+  // The highest commit this thread's group writes made since the last call
+  // (0 for none): the answer to the request goes out once it is on disk.
+  static uint64_t TakeAnswerCommit();
+  // Calls done once every commit up to the commit'th is on disk, with "" or
+  // why the disk refused; at once on this thread when they already are,
+  // otherwise on the flushing thread (which done must not hold up).
+  void WhenDurable(uint64_t commit, std::function<void(const std::string& failure)> done);
+  // Calls done of the answers that wait, once their commits are on disk,
+  // and ends the flushing thread; later answers are dropped unsent.
+  void StopFlushing();
 
   // Plain execution of the server's own SQL text.
   void Exec(const std::string& sql);
@@ -204,7 +218,7 @@ class TRegisterDatabase {
   // Ends the request's part of the open group: commits the group, or leaves
   // it to the next writer in line. Unlocks lock and returns once the group is
   // done, with its failure ("" when committed).
-  // commit is set to the number to pass to WaitDurable().
+  // commit is set to the number whose flush the request's answer waits for.
   std::string FinishGroupMember(std::unique_lock<std::mutex>& lock, uint64_t& commit);
   // Commits the open group (under Mutex_) and tells its members.
   std::string CommitGroup();
@@ -240,6 +254,12 @@ class TRegisterDatabase {
   bool Flushing_ = false;
   uint64_t DurableCommits_ = 0;  // commits up to this one are on disk
   std::string FlushFailure_;     // once a flush failed, nothing is durable any more
+  // Answers waiting for their commits, by commit, and the thread that
+  // flushes for them, so that no worker waits for the disk.
+  std::multimap<uint64_t, std::function<void(const std::string&)>> Pending_;
+  bool StopFlushing_ = false;
+  std::thread Flusher_;
+  void FlushForAnswers();
   // Long list answers of the last queries (by caller level and text) with the
   // commit count they were read at: a list asked again before the next
   // commit (the whole drug register, say, on every key of the pick-list)
