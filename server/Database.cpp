@@ -1,7 +1,12 @@
 #include "Database.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -142,7 +147,8 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
     Exec("PRAGMA journal_mode=WAL");
     // An answered write must outlive a power cut: in WAL mode only FULL
     // flushes the log at every commit (NORMAL leaves the last few seconds
-    // of commits in memory until a checkpoint).
+    // of commits in memory until a checkpoint). Once the database is ready,
+    // the server takes the flush over (see OpenLogFile()).
     Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA cache_size=-65536");
     sqlite3_wal_hook(Db_, &TRegisterDatabase::Committed, this);
@@ -154,6 +160,7 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
       CreateSchema();
       Seed();
       UpdateStatistics();
+      OpenLogFile();
     }
   } catch (const RequestError& e) {
     sqlite3_close(Db_);
@@ -162,6 +169,7 @@ TRegisterDatabase::TRegisterDatabase(const std::string& path, const TSQLModel& m
 }
 
 TRegisterDatabase::~TRegisterDatabase() {
+  StopFlushing();
   Cache_.clear();
   Readers_.clear();
   // The statistics follow what this run changed; a failure here costs only
@@ -169,6 +177,135 @@ TRegisterDatabase::~TRegisterDatabase() {
   sqlite3_progress_handler(Db_, 0, nullptr, nullptr);
   sqlite3_exec(Db_, "PRAGMA optimize", nullptr, nullptr, nullptr);
   sqlite3_close(Db_);
+  // Only now: the log's name may not be given to a new file while SQLite
+  // writes into it.
+  if (LogFile_ >= 0) ::close(LogFile_);
+}
+
+void TRegisterDatabase::OpenLogFile() {
+  // The writer keeps the log open (and so in place: SQLite deletes it only
+  // when its last connection closes) from the first read in WAL mode on;
+  // after a checkpoint it writes the log from the start again, in place.
+  // A flush of the file through any descriptor flushes what was written
+  // through SQLite's own.
+  const char* database = sqlite3_db_filename(Db_, "main");
+  const char* log = database && *database ? sqlite3_filename_wal(database) : nullptr;
+  if (!log || !*log) return;
+  const int file = ::open(log, O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
+    std::fprintf(stderr, "register-server: %s: %s; every commit is flushed on its own\n", log, std::strerror(errno));
+    return;
+  }
+  // The entries of a new database and log in their folder must be on disk
+  // too; once is enough, neither is made again while the server runs.
+  const std::string path(database);
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = directory >= 0 && ::fsync(directory) == 0;
+  if (directory >= 0) ::close(directory);
+  if (!synced) {
+    ::close(file);
+    throw RequestError(500, folder + " cannot be flushed to disk");
+  }
+  // The commits so far were flushed with FULL; SQLite still flushes the log
+  // before a checkpoint copies it into the database, and the database
+  // before the log is written from its start again.
+  Exec("PRAGMA synchronous=NORMAL");
+  LogFile_ = file;
+  DurableCommits_ = Commits_;
+  Flusher_ = std::thread([this] { FlushForAnswers(); });
+}
+
+namespace {
+thread_local uint64_t AnswerCommit = 0;
+}
+
+uint64_t TRegisterDatabase::TakeAnswerCommit() { return std::exchange(AnswerCommit, 0); }
+
+void TRegisterDatabase::WhenDurable(uint64_t commit, std::function<void(const std::string& failure)> done) {
+  std::string failure;
+  {
+    std::lock_guard<std::mutex> lock(FlushMutex_);
+    // The server stops: no answer goes out any more.
+    if (StopFlushing_) return;
+    if (LogFile_ >= 0 && FlushFailure_.empty() && DurableCommits_ < commit) {
+      Pending_.emplace(commit, std::move(done));
+      Flushed_.notify_all();
+      return;
+    }
+    failure = FlushFailure_;
+  }
+  done(failure);
+}
+
+void TRegisterDatabase::StopFlushing() {
+  {
+    std::lock_guard<std::mutex> lock(FlushMutex_);
+    StopFlushing_ = true;
+  }
+  Flushed_.notify_all();
+  if (Flusher_.joinable()) Flusher_.join();
+}
+
+void TRegisterDatabase::FlushForAnswers() {
+  std::unique_lock<std::mutex> lock(FlushMutex_);
+  for (;;) {
+    std::vector<std::function<void(const std::string&)>> ready;
+    while (!Pending_.empty() && (Pending_.begin()->first <= DurableCommits_ || !FlushFailure_.empty())) {
+      ready.push_back(std::move(Pending_.begin()->second));
+      Pending_.erase(Pending_.begin());
+    }
+    if (!ready.empty()) {
+      const std::string failure = FlushFailure_;
+      lock.unlock();
+      for (auto& done : ready) done(failure);
+      lock.lock();
+      continue;
+    }
+    // Answers still waiting are flushed for before the thread ends.
+    if (Pending_.empty() && StopFlushing_) return;
+    if (Pending_.empty() || Flushing_)
+      Flushed_.wait(lock);
+    else
+      Flush(lock);
+  }
+}
+
+void TRegisterDatabase::Flush(std::unique_lock<std::mutex>& lock) {
+  Flushing_ = true;
+  // Every commit counted by now is in the log file.
+  const uint64_t covered = Commits_;
+  lock.unlock();
+  const bool flushed = ::fdatasync(LogFile_) == 0;
+  const int error = errno;
+  lock.lock();
+  Flushing_ = false;
+  if (flushed) {
+    DurableCommits_ = std::max(DurableCommits_, covered);
+  } else if (FlushFailure_.empty()) {
+    // After a failed flush the kernel may have dropped the pages it could
+    // not write and a later flush succeed without them: no commit from now
+    // on can be said to be on disk.
+    FlushFailure_ = std::string("the log could not be flushed to disk: ") + std::strerror(error);
+    std::fprintf(stderr, "register-server: %s\n", FlushFailure_.c_str());
+  }
+  Flushed_.notify_all();
+}
+
+void TRegisterDatabase::WaitDurable(uint64_t commit) {
+  if (LogFile_ < 0) return;
+  std::unique_lock<std::mutex> lock(FlushMutex_);
+  // A flush that is running may have started before this commit: wait for
+  // it, then flush (or wait for whoever flushes) once more. The first in
+  // line flushes; those who arrive meanwhile share the next flush.
+  while (DurableCommits_ < commit && FlushFailure_.empty()) {
+    if (Flushing_)
+      Flushed_.wait(lock);
+    else
+      Flush(lock);
+  }
+  if (!FlushFailure_.empty()) throw RequestError(500, FlushFailure_);
 }
 
 void TRegisterDatabase::UpdateStatistics() {
@@ -354,6 +491,7 @@ void TRegisterDatabase::GroupDone(uint64_t group, const std::string& failure) {
   {
     std::lock_guard<std::mutex> done(DoneMutex_);
     DoneGroup_ = group;
+    DoneCommits_ = Commits_;
     if (!failure.empty()) {
       Failures_[group] = failure;
       while (Failures_.size() > 256) Failures_.erase(Failures_.begin());
@@ -377,7 +515,7 @@ std::string TRegisterDatabase::CommitGroup() {
   return failure;
 }
 
-std::string TRegisterDatabase::FinishGroupMember(std::unique_lock<std::mutex>& lock) {
+std::string TRegisterDatabase::FinishGroupMember(std::unique_lock<std::mutex>& lock, uint64_t& commit) {
   const uint64_t group = Group_;
   if (Waiting_ > 0 && !sqlite3_get_autocommit(Db_) && GroupMembers_ < kMaxGroupMembers &&
       std::chrono::steady_clock::now() - GroupStart_ < kMaxGroupAge) {
@@ -386,10 +524,13 @@ std::string TRegisterDatabase::FinishGroupMember(std::unique_lock<std::mutex>& l
     lock.unlock();
     std::unique_lock<std::mutex> done(DoneMutex_);
     DoneChanged_.wait(done, [&] { return DoneGroup_ >= group; });
+    // Of a later group when that was done meanwhile: a wait a little longer.
+    commit = DoneCommits_;
     const auto failed = Failures_.find(group);
     return failed == Failures_.end() ? std::string() : failed->second;
   }
   std::string failure = CommitGroup();
+  commit = Commits_;
   lock.unlock();
   return failure;
 }
@@ -406,7 +547,8 @@ TRegisterDatabase::GroupWrite::GroupWrite(TRegisterDatabase& db) : Db_(db), Lock
     Db_.Exec("SAVEPOINT request");
   } catch (...) {
     Finished_ = true;
-    Db_.FinishGroupMember(Lock_);
+    uint64_t commit = 0;
+    Db_.FinishGroupMember(Lock_, commit);
     throw;
   }
 }
@@ -415,7 +557,9 @@ TRegisterDatabase::GroupWrite::~GroupWrite() {
   if (Finished_) return;
   if (!sqlite3_get_autocommit(Db_.Db_))
     sqlite3_exec(Db_.Db_, "ROLLBACK TO request; RELEASE request", nullptr, nullptr, nullptr);
-  Db_.FinishGroupMember(Lock_);
+  // The request failed and changed nothing: no flush to wait for.
+  uint64_t commit = 0;
+  Db_.FinishGroupMember(Lock_, commit);
 }
 
 void TRegisterDatabase::GroupWrite::Commit() {
@@ -426,9 +570,13 @@ void TRegisterDatabase::GroupWrite::Commit() {
     if (!sqlite3_get_autocommit(Db_.Db_))
       sqlite3_exec(Db_.Db_, "ROLLBACK TO request; RELEASE request", nullptr, nullptr, nullptr);
   }
-  const std::string group = Db_.FinishGroupMember(Lock_);
+  uint64_t commit = 0;
+  const std::string group = Db_.FinishGroupMember(Lock_, commit);
   if (failure.empty()) failure = group;
   if (!failure.empty()) throw RequestError(500, failure);
+  // Waited for outside the writer, which goes on with the next group
+  // meanwhile, and outside the worker, which goes on with the next request.
+  AnswerCommit = std::max(AnswerCommit, commit);
 }
 
 void TRegisterDatabase::LetWaitingWriterIn(std::unique_lock<std::mutex>& lock) {
@@ -452,6 +600,9 @@ void TRegisterDatabase::Commit() {
     Rollback();
     throw;
   }
+  // Under the caller's Lock(): such writes are few (statements, batches
+  // over several transactions), and they keep their order with the flush.
+  WaitDurable(Commits_);
 }
 void TRegisterDatabase::Rollback() {
   if (!sqlite3_get_autocommit(Db_)) sqlite3_exec(Db_, "ROLLBACK", nullptr, nullptr, nullptr);

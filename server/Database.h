@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <functional>
 #include <unordered_map>
 #include <string>
 #include <string_view>
@@ -89,8 +91,10 @@ class TRegisterDatabase {
     GroupWrite& operator=(const GroupWrite&) = delete;
     // Without Commit() the request's changes are undone; the group's stay.
     ~GroupWrite();
-    // Keeps the request's changes; returns once they are committed and on
-    // disk. Throws RequestError(500) when the group's commit failed.
+    // Keeps the request's changes; returns once they are committed. The
+    // answer must wait until they are on disk too: the commit's number is
+    // kept for TakeAnswerCommit() on this thread. Throws RequestError(500)
+    // when the group's commit failed.
     void Commit();
 
    private:
@@ -153,8 +157,27 @@ class TRegisterDatabase {
   void ExecuteStatements(std::string_view sql);
 
   void Begin();
+  // Returns once the transaction is committed and on disk.
   void Commit();
   void Rollback();  // never throws
+
+  // Returns once every commit of the writer up to the commit'th is on disk
+  // (see Flush()); throws RequestError(500) when the disk refused a flush.
+  // Needs no Lock(): commits go on while the log is flushed.
+  void WaitDurable(uint64_t commit);
+  // The writer's commits so far; taken under Lock() right after a commit, the
+  // number to wait for.
+  uint64_t CommitsSoFar() const { return Commits_; }
+  // The highest commit this thread's group writes made since the last call
+  // (0 for none): the answer to the request goes out once it is on disk.
+  static uint64_t TakeAnswerCommit();
+  // Calls done once every commit up to the commit'th is on disk, with "" or
+  // why the disk refused; at once on this thread when they already are,
+  // otherwise on the flushing thread (which done must not hold up).
+  void WhenDurable(uint64_t commit, std::function<void(const std::string& failure)> done);
+  // Calls done of the answers that wait, once their commits are on disk,
+  // and ends the flushing thread; later answers are dropped unsent.
+  void StopFlushing();
 
   // Plain execution of the server's own SQL text.
   void Exec(const std::string& sql);
@@ -165,6 +188,9 @@ class TRegisterDatabase {
   // index that the rows do not allow yet is made plain, with a warning.
   void CreateIndex(const std::string& name, const std::string& table, const std::string& columns, bool unique);
   void Seed();
+  // Opens the log file to flush it (see LogFile_) and lets SQLite commit
+  // without flushing.
+  void OpenLogFile();
   // Gathers the planner's statistics where indexes have none.
   void UpdateStatistics();
   // Throws RequestError(403) when a row of a model table has an ID above
@@ -192,13 +218,15 @@ class TRegisterDatabase {
   // Ends the request's part of the open group: commits the group, or leaves
   // it to the next writer in line. Unlocks lock and returns once the group is
   // done, with its failure ("" when committed).
-  std::string FinishGroupMember(std::unique_lock<std::mutex>& lock);
+  // commit is set to the number whose flush the request's answer waits for.
+  std::string FinishGroupMember(std::unique_lock<std::mutex>& lock, uint64_t& commit);
   // Commits the open group (under Mutex_) and tells its members.
   std::string CommitGroup();
   void GroupDone(uint64_t group, const std::string& failure);
   std::mutex DoneMutex_;
   std::condition_variable DoneChanged_;
   uint64_t DoneGroup_ = 0;                    // groups up to this one are done
+  uint64_t DoneCommits_ = 0;                  // Commits_ right after DoneGroup_'s commit
   std::map<uint64_t, std::string> Failures_;  // of the last groups that failed
   std::map<std::string, std::unique_ptr<Statement>> Cache_;
   std::string Path_;
@@ -209,8 +237,29 @@ class TRegisterDatabase {
   std::optional<std::chrono::steady_clock::time_point> StatementsDeadline_;
   std::string Refused_;
   std::atomic<bool> StopRequested_{false};
-  // Commits of the writer so far; a commit counts once it is visible.
+  // Commits of the writer so far; a commit counts once it is visible, and
+  // then its pages are in the log file.
   std::atomic<uint64_t> Commits_{0};
+  // Commits reach the log file under the writer, unflushed (synchronous=
+  // NORMAL); an answer waits for a flush of the log that started after its
+  // commit. One flush covers every commit before it, and runs while the
+  // writer goes on, so the writer never waits for the disk: group commit.
+  // LogFile_ is -1 where SQLite flushes every commit itself (a database that
+  // cannot be written, a log that could not be opened).
+  int LogFile_ = -1;
+  // Flushes the log once; under FlushMutex_, which it releases meanwhile.
+  void Flush(std::unique_lock<std::mutex>& lock);
+  std::mutex FlushMutex_;
+  std::condition_variable Flushed_;
+  bool Flushing_ = false;
+  uint64_t DurableCommits_ = 0;  // commits up to this one are on disk
+  std::string FlushFailure_;     // once a flush failed, nothing is durable any more
+  // Answers waiting for their commits, by commit, and the thread that
+  // flushes for them, so that no worker waits for the disk.
+  std::multimap<uint64_t, std::function<void(const std::string&)>> Pending_;
+  bool StopFlushing_ = false;
+  std::thread Flusher_;
+  void FlushForAnswers();
   // Long list answers of the last queries (by caller level and text) with the
   // commit count they were read at: a list asked again before the next
   // commit (the whole drug register, say, on every key of the pick-list)

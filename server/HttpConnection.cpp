@@ -358,6 +358,21 @@ void HttpConnection::WatchForClose(WorkQueue::DropFlag dropped) {
 }
 
 void HttpConnection::Deliver(ServerReply reply, bool keepAlive) {
+  if (reply.DurableAfter && Service_.WhenDurable) {
+    const uint64_t commit = std::exchange(reply.DurableAfter, 0);
+    Service_.WhenDurable(commit, [self = shared_from_this(), reply = std::move(reply),
+                                  keepAlive](const std::string& failure) mutable {
+      if (!failure.empty()) {
+        reply = ServerReply{};
+        reply.Status = 500;
+        reply.Body = ErrorBody(500, failure);
+      }
+      net::post(self->Stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
+        self->Deliver(std::move(reply), keepAlive);
+      });
+    });
+    return;
+  }
   ++Served_;
   boost::system::error_code ignored;
   Stream_.socket().cancel(ignored);  // the close watch

@@ -111,6 +111,12 @@ struct HttpService {
   std::vector<std::string> Methods;
   // The change counter every answer carries as Server-InternalState (none while 0).
   std::function<uint64_t()> InternalState;
+  // Calls done (on any thread) once the commits an answer's DurableAfter
+  // names are on disk, with "" or why they are not; the answer waits
+  // holding no thread.
+  std::function<void(uint64_t commit, std::function<void(const std::string& failure)> done)> WhenDurable;
+  // Ends those waits (their connections need the listener's io_contexts).
+  std::function<void()> StopWaiting;
   HttpLimits Limits;
   WorkLimits Work;
   // Set by the listener.

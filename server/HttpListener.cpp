@@ -34,8 +34,10 @@ HttpListener::HttpListener(HttpService service)
 
 HttpListener::~HttpListener() {
   Stop();
-  // Work still queued owns connections, whose sockets need the io_context.
+  // Work still queued owns connections, whose sockets need the io_context;
+  // so do answers that wait for the disk.
   Workers_.Stop();
+  if (Service_.StopWaiting) Service_.StopWaiting();
 }
 
 int HttpListener::Listen(const std::string& host, int port) {

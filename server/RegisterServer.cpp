@@ -116,13 +116,17 @@ RegisterServer::RegisterServer(const ServerOptions& options)
   };
   service.Methods = {"GET", "POST", "PUT", "DELETE", "PATCH", "STATE"};
   service.InternalState = [this] { return InternalState_.load(); };
+  service.WhenDurable = [this](uint64_t commit, std::function<void(const std::string&)> done) {
+    Db_->WhenDurable(commit, std::move(done));
+  };
+  service.StopWaiting = [this] { Db_->StopFlushing(); };
   service.Admit = [this](const std::string& method, const std::string& target, bool hasBody) {
     return Admit(method, target, hasBody);
   };
   service.Limits = options.Http;
   service.Limits.MaxBody = kMaxBody;
-  // Two workers a core: a write waits for its commit to reach the disk, and
-  // the reads go on meanwhile.
+  // Two workers a core: a write may wait for its group's commit, and the
+  // reads go on meanwhile.
   service.Work.Workers =
       options.Workers ? options.Workers : std::clamp(std::thread::hardware_concurrency() * 2, 8u, 32u);
   if (options.ListTimeLimitMs > 0) Db_->SetListTimeLimit(std::chrono::milliseconds(options.ListTimeLimitMs));
@@ -139,6 +143,8 @@ RegisterServer::~RegisterServer() {
 ServerReply RegisterServer::Handle(const std::string& method, const std::string& target, const std::string& body) {
   TAccess::Kind caller = TAccess::Kind::Anonymous;
   ServerReply reply;
+  // Whatever this thread committed before belongs to an answer of its own.
+  TRegisterDatabase::TakeAnswerCommit();
   try {
     if (Stopping_) return Error(503);
     reply = Dispatch(method, target, body, caller);
@@ -150,6 +156,8 @@ ServerReply RegisterServer::Handle(const std::string& method, const std::string&
     reply = Error(500);
   }
   if (reply.Status >= 400 && caller != TAccess::Kind::Admin) ShortenError(reply, method, target);
+  // An error too may tell of writes done before it (a batch's first rows).
+  reply.DurableAfter = TRegisterDatabase::TakeAnswerCommit();
   return reply;
 }
 

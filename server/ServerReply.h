@@ -2,6 +2,7 @@
 // The answer to one request, before the HTTP layer writes it.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 struct ServerReply {
@@ -12,4 +13,7 @@ struct ServerReply {
   // How long the answer waits before it is sent (a slowed-down sign-in); the
   // wait holds no thread.
   std::chrono::milliseconds Delay{0};
+  // The answer tells of a write: it goes out once the writer's commits up to
+  // this one are on disk (see HttpService::WhenDurable); 0 for none.
+  uint64_t DurableAfter = 0;
 };

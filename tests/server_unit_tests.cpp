@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "Database.h"
 #include "InlineParameters.h"
@@ -156,6 +158,44 @@ TEST_F(ListQueryLimits, StopEndsARunningQuery) {
   stopper.join();
   EXPECT_EQ(status, 400);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+// Single writes on several threads at once: each answer learns the commit it
+// waits for, is handed back once that is on disk, and a stop hands back what
+// still waits before it ends (later waits are dropped, never half served).
+TEST(GroupCommit, EveryAnswerIsHandedBackOnceItsCommitIsOnDisk) {
+  ScopedTempDir dir;
+  const std::unique_ptr<TSQLModel> model = CreateDataModel();
+  TRegisterDatabase db{(dir.Path() / "register.db3").string(), *model};
+  constexpr int kWriters = 8, kWrites = 50;
+  std::atomic<int> handedBack{0}, unnumbered{0}, failed{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < kWrites; ++i) {
+        {
+          TRegisterDatabase::GroupWrite write(db);
+          Statement& add = db.Cached("INSERT INTO Options(MO,Name,Value) VALUES(0,?1,'x')");
+          add.Bind(1, "w" + std::to_string(w) + "." + std::to_string(i));
+          add.Step();
+          write.Commit();
+        }
+        const uint64_t commit = TRegisterDatabase::TakeAnswerCommit();
+        if (commit == 0 || commit > db.CommitsSoFar() || TRegisterDatabase::TakeAnswerCommit() != 0) ++unnumbered;
+        db.WhenDurable(commit, [&](const std::string& failure) { ++(failure.empty() ? handedBack : failed); });
+      }
+    });
+  for (auto& writer : writers) writer.join();
+  db.StopFlushing();
+  EXPECT_EQ(unnumbered, 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(handedBack, kWriters * kWrites);
+  bool late = false;
+  db.WhenDurable(db.CommitsSoFar(), [&](const std::string&) { late = true; });
+  EXPECT_FALSE(late);
+  const std::string stored =
+      db.RunListQuery("SELECT count(*) AS n FROM Options WHERE Value='x'", TAccess{TAccess::Kind::Admin});
+  EXPECT_NE(stored.find("[\"n\"," + std::to_string(kWriters * kWrites) + "]"), std::string::npos) << stored;
 }
 
 }  // namespace
