@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 
@@ -29,6 +30,8 @@ constexpr size_t kDrainBytes = 1024 * 1024;
 const char* const kKeepAlive = "timeout=2, max=100000";
 // A chunked body takes its memory in steps of at least this.
 constexpr size_t kBodyStep = 64 * 1024;
+// The head of an answer but for its content type and location.
+constexpr size_t kHeadRoom = 192;
 
 const char* Reason(int status) {
   const char* reason = StatusReason(status);
@@ -400,7 +403,18 @@ void HttpConnection::Refuse(int status, bool close, std::string_view text) {
 
 void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   // The header order and texts of the answers the clients have always had.
-  std::string answer = "HTTP/1.1 " + std::to_string(reply.Status) + " " + Reason(reply.Status) + "\r\n";
+  // Made for every answer, so in one allocation and without number strings.
+  std::string answer;
+  answer.reserve(kHeadRoom + reply.ContentType.size() + reply.Location.size());
+  char number[24];
+  auto decimal = [&number](auto value) {
+    return std::string_view(number, static_cast<size_t>(std::to_chars(number, number + sizeof number, value).ptr - number));
+  };
+  answer += "HTTP/1.1 ";
+  answer += decimal(reply.Status);
+  answer += ' ';
+  answer += Reason(reply.Status);
+  answer += "\r\n";
   auto field = [&answer](std::string_view name, std::string_view value) {
     answer.append(name);
     answer += ": ";
@@ -408,12 +422,12 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
     answer += "\r\n";
   };
   if (!keepAlive) field("Connection", "close");
-  field("Content-Length", std::to_string(reply.Body.size()));
+  field("Content-Length", decimal(reply.Body.size()));
   field("Content-Type", reply.ContentType);
   if (keepAlive) field("Keep-Alive", kKeepAlive);
   if (!reply.Location.empty()) field("Location", reply.Location);
   if (const uint64_t state = Service_.InternalState ? Service_.InternalState() : 0)
-    field("Server-InternalState", std::to_string(state));
+    field("Server-InternalState", decimal(state));
   answer += "\r\n";
   // The head and the body go out together, the body never copied: it may be large.
   auto parts = std::make_shared<std::pair<std::string, std::string>>(std::move(answer), std::string());

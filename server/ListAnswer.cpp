@@ -104,40 +104,60 @@ char* WriteNumberOrNull(char* p, sqlite3_stmt* stmt, int column, int type) {
   return p + 4;
 }
 
-// One cell at p, which has room for the cell's share of RowJsonSizeLimit.
-char* WriteCell(char* p, sqlite3_stmt* stmt, int column) {
-  const int type = sqlite3_column_type(stmt, column);
-  if (type == SQLITE_TEXT) {
-    const auto* text = sqlite3_column_text(stmt, column);
-    return WriteText(p, text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-  }
-  if (type == SQLITE_BLOB) {
-    const void* data = sqlite3_column_blob(stmt, column);
-    return WriteBlob(p, data, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-  }
-  return WriteNumberOrNull(p, stmt, column, type);
-}
-
 size_t SizeLimit(int type, size_t bytes) {
   if (type == SQLITE_TEXT) return bytes * 6 + 3;             // every byte a \u00XX at worst
   if (type == SQLITE_BLOB) return (bytes + 2) / 3 * 4 + 6;  // the mark and base64
   return kNumberRoom;
 }
 
-size_t CellSizeLimit(sqlite3_stmt* stmt, int column) {
-  // The type first: asking a number for its byte count would turn it into text.
-  const int type = sqlite3_column_type(stmt, column);
-  if (type != SQLITE_TEXT && type != SQLITE_BLOB) return kNumberRoom;
-  return SizeLimit(type, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
 }  // namespace
 
-void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column) {
+void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::string>& keys) {
+  struct Cell {
+    int Type;
+    const void* Data;
+    size_t Bytes;
+  };
+  // Rows of the model have a few dozen columns at most.
+  constexpr size_t kInPlace = 64;
+  Cell inPlace[kInPlace];
+  std::vector<Cell> more;
+  Cell* cells = inPlace;
+  if (keys.size() > kInPlace) {
+    more.resize(keys.size());
+    cells = more.data();
+  }
+  size_t room = 1;
+  for (size_t c = 0; c < keys.size(); ++c) {
+    Cell& cell = cells[c];
+    const int column = static_cast<int>(c);
+    // The type first: asking a number for its byte count would turn it into
+    // text. Then the pointer, then the size, as SQLite asks.
+    cell.Type = sqlite3_column_type(stmt, column);
+    cell.Data = nullptr;
+    cell.Bytes = 0;
+    if (cell.Type == SQLITE_TEXT) cell.Data = sqlite3_column_text(stmt, column);
+    if (cell.Type == SQLITE_BLOB) cell.Data = sqlite3_column_blob(stmt, column);
+    if (cell.Type == SQLITE_TEXT || cell.Type == SQLITE_BLOB)
+      cell.Bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+    room += keys[c].size() + SizeLimit(cell.Type, cell.Bytes);
+  }
   const size_t start = out.size();
-  out.resize(start + CellSizeLimit(stmt, column));
-  char* end = WriteCell(out.data() + start, stmt, column);
-  out.resize(static_cast<size_t>(end - out.data()));
+  out.resize(start + room);
+  char* p = out.data() + start;
+  for (size_t c = 0; c < keys.size(); ++c) {
+    const Cell& cell = cells[c];
+    std::memcpy(p, keys[c].data(), keys[c].size());
+    p += keys[c].size();
+    if (cell.Type == SQLITE_TEXT)
+      p = WriteText(p, static_cast<const unsigned char*>(cell.Data), cell.Bytes);
+    else if (cell.Type == SQLITE_BLOB)
+      p = WriteBlob(p, cell.Data, cell.Bytes);
+    else
+      p = WriteNumberOrNull(p, stmt, static_cast<int>(c), cell.Type);
+  }
+  *p++ = '}';
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 TListAnswer::TListAnswer(sqlite3_stmt* stmt, size_t maxBytes)

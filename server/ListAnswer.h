@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-// Appends one result cell as the framework writes it: numbers (reals as
-// "%.15g" gives them), strings, null, and blobs as "\uFFF0<base64>".
-void AppendCellJson(std::string& out, sqlite3_stmt* stmt, int column);
+// Appends the statement's current row as one JSON object: keys[c], the text
+// that comes before column c (`{"ID":`, then `,"Name":` and so on), then the
+// cell as the framework writes it: numbers (reals as "%.15g" gives them),
+// strings, null, and blobs as "\uFFF0<base64>"; then the closing brace.
+// One column per key; the room for it all is made once.
+void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::string>& keys);
 
 class TListAnswer {
  public:

@@ -129,29 +129,38 @@ RowValues TRecordStore::ValuesFromSimpleArray(const TableDescriptor& table, cons
   return values;
 }
 
-std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID id) {
-  std::string sql = "SELECT ID";
-  std::vector<const ColumnDescriptor*> shown;
+TRecordStore::RowRead TRecordStore::MakeRowRead(const TableDescriptor& table) {
+  RowRead read;
+  read.Sql = "SELECT ID";
+  read.Keys.push_back("{\"ID\":");
   for (const auto& c : table.Columns) {
     if (IsHidden(c)) continue;
-    sql += ',';
-    sql += Quoted(c.Name);
-    shown.push_back(&c);
+    read.Sql += ',';
+    read.Sql += Quoted(c.Name);
+    std::string key(1, ',');
+    AppendJsonQuoted(key, c.Name);
+    key += ':';
+    read.Keys.push_back(std::move(key));
   }
-  sql += " FROM " + Quoted(table.Name) + " WHERE ID=?1";
+  read.Sql += " FROM " + Quoted(table.Name) + " WHERE ID=?1";
+  return read;
+}
+
+TRecordStore::TRecordStore(TRegisterDatabase& db) : Db_(db) {
+  for (const TableDescriptor* table : db.Model().Tables()) Reads_.emplace(table, MakeRowRead(*table));
+}
+
+std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID id) {
+  const auto known = Reads_.find(&table);
+  // A table of another model than the database's is read all the same.
+  const RowRead made = known == Reads_.end() ? MakeRowRead(table) : RowRead{};
+  const RowRead& read = known == Reads_.end() ? made : known->second;
   const auto reader = Db_.LeaseReader();
-  Statement& stmt = reader->Cached(sql);
+  Statement& stmt = reader->Cached(read.Sql);
   stmt.Bind(1, int64_t{id});
   if (!stmt.Step()) return std::nullopt;
-  std::string out = "{\"ID\":";
-  AppendCellJson(out, stmt.Handle(), 0);
-  for (size_t i = 0; i < shown.size(); ++i) {
-    out += ',';
-    AppendJsonQuoted(out, shown[i]->Name);
-    out += ':';
-    AppendCellJson(out, stmt.Handle(), static_cast<int>(i + 1));
-  }
-  out += '}';
+  std::string out;
+  AppendRowJson(out, stmt.Handle(), read.Keys);
   stmt.Reset();
   return out;
 }

@@ -24,7 +24,7 @@ struct RowValues {
 
 class TRecordStore {
  public:
-  explicit TRecordStore(TRegisterDatabase& db) : Db_(db) {}
+  explicit TRecordStore(TRegisterDatabase& db);
   TRecordStore(const TRecordStore&) = delete;
   TRecordStore& operator=(const TRecordStore&) = delete;
 
@@ -66,6 +66,17 @@ class TRecordStore {
   // The INSERT or UPDATE of one set of columns, prepared once per set.
   Statement& WriteStatement(char verb, const TableDescriptor& table, const RowValues& values);
 
+  // The read of one row by ID, made once per table: a key lookup is among
+  // the most frequent requests and should cost little beyond SQLite's own work.
+  struct RowRead {
+    std::string Sql;
+    std::vector<std::string> Keys;  // see AppendRowJson
+  };
+
+  static RowRead MakeRowRead(const TableDescriptor& table);
+
   TRegisterDatabase& Db_;
+  // Filled in the constructor and never changed: read without a lock.
+  std::unordered_map<const TableDescriptor*, RowRead> Reads_;
   std::unordered_map<std::string, std::unique_ptr<Statement>> Writes_;
 };

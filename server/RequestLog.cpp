@@ -1,6 +1,8 @@
 #include "RequestLog.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "Model.h"
 
@@ -40,11 +42,30 @@ std::string RedactedTarget(std::string_view target) {
 }
 
 std::string RequestLogLine(std::string_view method, std::string_view target, int status, double ms) {
+  // Written once for every request: without printf, which costs more than
+  // the rest of the line.
   char tail[64];
-  std::snprintf(tail, sizeof tail, " %d %.2f ms\n", status, ms);
-  std::string line(method);
+  char* const end = tail + sizeof tail - 4;
+  char* p = tail;
+  *p++ = ' ';
+  p = std::to_chars(p, end, status).ptr;
+  *p++ = ' ';
+  // As "%.2f" writes it; a value too long for the room is no duration.
+  const auto duration = std::to_chars(p, end, ms, std::chars_format::fixed, 2);
+  std::string text;
+  if (duration.ec == std::errc()) {
+    p = duration.ptr;
+    std::memcpy(p, " ms\n", 4);
+    text.assign(tail, p + 4);
+  } else {
+    text.resize(static_cast<size_t>(std::snprintf(nullptr, 0, " %d %.2f ms\n", status, ms)));
+    std::snprintf(text.data(), text.size() + 1, " %d %.2f ms\n", status, ms);
+  }
+  std::string line;
+  line.reserve(method.size() + target.size() + text.size() + 1);
+  line.append(method);
   line += ' ';
   line += RedactedTarget(target);
-  line += tail;
+  line += text;
   return line;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "RequestLog.h"
 #include "ServerText.h"
@@ -28,6 +29,19 @@ TEST(RequestLog, SecretsAndTheSignatureAreMasked) {
   for (const auto& c : cases) EXPECT_EQ(RedactedTarget(c.Target), c.Logged) << c.Target;
   EXPECT_EQ(RequestLogLine("GET", "/root/Auth?UserName=X&Password=abc", 403, 1.5),
             "GET /root/Auth?UserName=X&Password=*** 403 1.50 ms\n");
+}
+
+TEST(RequestLog, TheDurationIsWrittenAsPrintfWritesIt) {
+  // Halves that round either way, tiny and large values, and a snprintf
+  // fallback for what does not fit a short line.
+  const double cases[] = {0.0, 0.004, 0.005, 0.015, 0.125, 0.375, 1.005, 2.675, 9.995, 99.999,
+                          123456.789, 1e-12, 1e15, 1e40, 1e300};
+  for (const double ms : cases) {
+    char expected[512];
+    std::snprintf(expected, sizeof expected, "STATE /root 200 %.2f ms\n", ms);
+    EXPECT_EQ(RequestLogLine("STATE", "/root", 200, ms), expected) << ms;
+  }
+  EXPECT_EQ(RequestLogLine("GET", "/root/Timestamp", 408, 0.0), "GET /root/Timestamp 408 0.00 ms\n");
 }
 
 TEST(SignInThrottle, FailuresBeyondFiveAMinuteAreAnsweredEverLater) {
