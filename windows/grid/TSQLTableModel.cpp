@@ -171,6 +171,27 @@ int TSQLTableModel::ColumnWeight(int column) const {
   return std::max(2, static_cast<int>(total / rows));
 }
 
+std::vector<int> TSQLTableModel::ColumnWeights() const {
+  const int columns = fTable ? fTable->FieldCount() : 0;
+  const int rows = fTable ? fTable->RowCount() : 0;
+  std::vector<int> weights(static_cast<size_t>(columns));
+  if (rows == 0) {
+    for (int column = 0; column < columns; ++column) weights[static_cast<size_t>(column)] = ColumnWeight(column);
+    return weights;
+  }
+  // Row by row, as the cells lie in memory.
+  std::vector<long long> totals(static_cast<size_t>(columns));
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 0; column < columns; ++column)
+      if (const std::string* cell = fTable->Cell(row, column)) totals[static_cast<size_t>(column)] += Utf8Length(*cell);
+  for (int column = 0; column < columns; ++column) {
+    const int forced = fTable->FieldContentSize(column);
+    weights[static_cast<size_t>(column)] =
+        forced >= 0 ? forced : std::max(2, static_cast<int>(totals[static_cast<size_t>(column)] / rows));
+  }
+  return weights;
+}
+
 int TSQLTableModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid() || !fTable) return 0;
   return std::max(1, fTable->RowCount());
