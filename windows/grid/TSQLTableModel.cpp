@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
+
+#include <QThreadPool>
 
 #include "Errors.h"
 #include "Formatting.h"
@@ -10,6 +13,8 @@
 #include "TextConvert.h"
 
 namespace {
+
+constexpr long long kCellsFreedBeside = 20000;
 
 // A JSON number as the server sends it, read without the process locale.
 bool ReadNumber(const std::string& text, double& value) {
@@ -64,9 +69,14 @@ TSQLTableModel::~TSQLTableModel() = default;
 
 void TSQLTableModel::SetTable(std::unique_ptr<ResultTable> table) {
   beginResetModel();
-  fTable = std::move(table);
+  std::unique_ptr<ResultTable> last = std::exchange(fTable, std::move(table));
   fColumns.assign(fTable ? fTable->FieldCount() : 0, ColumnSettings());
   endResetModel();
+  // Freeing the cells of a long list takes as long as showing the next one
+  // (a block for each longer text): that is done beside, not before, the
+  // next key.
+  if (last && static_cast<long long>(last->RowCount()) * last->FieldCount() >= kCellsFreedBeside)
+    QThreadPool::globalInstance()->start([last = std::shared_ptr<ResultTable>(std::move(last))]() mutable { last.reset(); });
 }
 
 int TSQLTableModel::TableRowCount() const { return fTable ? fTable->RowCount() : 0; }
