@@ -149,37 +149,35 @@ class ServerListReader {
  public:
   enum class Outcome { Table, Other };
 
-  Outcome Read(std::string_view text, std::vector<std::string>& names,
-               std::vector<std::vector<std::optional<std::string>>>& rows) {
+  // The cells come row after row, as the answer holds them.
+  Outcome Read(std::string_view text, std::vector<std::string>& names, std::vector<std::optional<std::string>>& cells) {
     P_ = text.data();
     End_ = P_ + text.size();
     int64_t count = 0;
     if (!Take("{\"fieldCount\":") || !Count(count) || !Take(",\"values\":[")) return Outcome::Other;
     if (count <= 0) return Outcome::Other;
     const auto columns = static_cast<size_t>(count);
-    std::vector<std::optional<std::string>> row;
-    row.reserve(columns);
+    // Roughly a cell for every 20 bytes: one allocation for most lists.
+    cells.reserve(text.size() / 20);
     bool first = true;
     while (P_ < End_ && *P_ != ']') {
-      if (!first && !Take(",")) return Outcome::Other;
+      if (!first) {
+        if (*P_ != ',') return Outcome::Other;
+        ++P_;
+      }
       first = false;
-      std::optional<std::string> cell;
       bool isText = false;
-      if (!Cell(cell, isText)) return Outcome::Other;
       if (names.size() < columns) {
-        if (!isText) return Outcome::Other;
-        names.push_back(std::move(*cell));
+        std::optional<std::string> name;
+        if (!Cell(name, isText) || !isText) return Outcome::Other;
+        names.push_back(std::move(*name));
         continue;
       }
-      row.push_back(std::move(cell));
-      if (row.size() == columns) {
-        rows.push_back(std::move(row));
-        row = {};
-        row.reserve(columns);
-      }
+      if (!Cell(cells.emplace_back(), isText)) return Outcome::Other;
     }
     int64_t rowCount = 0;
-    if (names.size() != columns || !row.empty() || !Take("],\"rowCount\":") || !Count(rowCount) || !Take("}"))
+    if (names.size() != columns || cells.size() % columns != 0 || !Take("],\"rowCount\":") || !Count(rowCount) ||
+        !Take("}"))
       return Outcome::Other;
     while (P_ < End_ && (*P_ == '\n' || *P_ == '\r')) ++P_;
     return P_ == End_ ? Outcome::Table : Outcome::Other;
@@ -307,17 +305,37 @@ class ServerListReader {
 }  // namespace
 
 ResultTable::ResultTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::optional<std::string>>> rows)
+    : FieldNames_(std::move(fieldNames)), RowCount_(static_cast<int>(rows.size())), FieldTypes_(FieldNames_.size()) {
+  const size_t fields = FieldNames_.size();
+  Cells_->reserve(rows.size() * fields);
+  for (auto& row : rows) {
+    // A short row reads as NULLs at its end; the cells past the names are none of the table's.
+    for (size_t i = 0; i < fields; ++i) Cells_->push_back(i < row.size() ? std::move(row[i]) : std::nullopt);
+  }
+}
+
+ResultTable::ResultTable(RowMajor, std::vector<std::string> fieldNames, std::vector<std::optional<std::string>> cells)
     : FieldNames_(std::move(fieldNames)),
-      Rows_(std::make_shared<Rows>(std::move(rows))),
-      FieldTypes_(FieldNames_.size()) {}
+      Cells_(std::make_shared<Cells>(std::move(cells))),
+      FieldTypes_(FieldNames_.size()) {
+  const size_t fields = FieldNames_.size();
+  if (fields == 0) {
+    Cells_->clear();
+    return;
+  }
+  Cells_->resize(Cells_->size() / fields * fields);
+  RowCount_ = static_cast<int>(Cells_->size() / fields);
+}
 
 std::unique_ptr<ResultTable> ResultTable::Parse(std::string_view text) {
   std::vector<std::string> names;
-  std::vector<std::vector<std::optional<std::string>>> rows;
-  if (ServerListReader().Read(text, names, rows) == ServerListReader::Outcome::Table)
-    return std::make_unique<ResultTable>(std::move(names), std::move(rows));
+  {
+    std::vector<std::optional<std::string>> cells;
+    if (ServerListReader().Read(text, names, cells) == ServerListReader::Outcome::Table)
+      return std::make_unique<ResultTable>(RowMajor{}, std::move(names), std::move(cells));
+  }
   names.clear();
-  rows.clear();
+  std::vector<std::vector<std::optional<std::string>>> rows;
   switch (CompactListReader().Read(text, names, rows)) {
     case CompactListReader::Outcome::Table:
       return std::make_unique<ResultTable>(std::move(names), std::move(rows));
@@ -385,13 +403,13 @@ int ResultTable::FieldIndexID() const {
 const char* ResultTable::Get(int row, int field) const {
   if (row == 0 && field >= 0 && field < FieldCount()) return FieldNames_[field].c_str();
   if (row < 1 || row > RowCount() || field < 0 || field >= FieldCount()) return nullptr;
-  const auto& cell = (*Rows_)[row - 1][field];
+  const auto& cell = At(row, field);
   return cell ? cell->c_str() : nullptr;
 }
 
 const std::string* ResultTable::Cell(int row, int field) const {
   if (row < 1 || row > RowCount() || field < 0 || field >= FieldCount()) return nullptr;
-  const auto& cell = (*Rows_)[row - 1][field];
+  const auto& cell = At(row, field);
   return cell ? &*cell : nullptr;
 }
 
@@ -444,10 +462,11 @@ void ResultTable::SortFields(int field, bool ascending) {
                                 *type == ColumnType::Boolean || *type == ColumnType::Enumeration ||
                                 *type == ColumnType::Reference || *type == ColumnType::ModTime ||
                                 *type == ColumnType::CreateTime);
-  if (Rows_.use_count() > 1) Rows_ = std::make_shared<Rows>(*Rows_);
-  std::stable_sort(Rows_->begin(), Rows_->end(), [&](const auto& a, const auto& b) {
-    const auto& x = a[field];
-    const auto& y = b[field];
+  std::vector<int> order(static_cast<size_t>(RowCount_));
+  for (int row = 0; row < RowCount_; ++row) order[static_cast<size_t>(row)] = row + 1;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const auto& x = At(a, field);
+    const auto& y = At(b, field);
     if (!x || !y) return ascending ? (!x && y) : (x && !y);
     if (numeric) {
       const double dx = std::strtod(x->c_str(), nullptr), dy = std::strtod(y->c_str(), nullptr);
@@ -455,4 +474,18 @@ void ResultTable::SortFields(int field, bool ascending) {
     }
     return ascending ? *x < *y : *y < *x;
   });
+  // The cells in the new order; those of a table shared with a copy are copied.
+  const size_t fields = FieldNames_.size();
+  const bool shared = Cells_.use_count() > 1;
+  auto sorted = std::make_shared<Cells>();
+  sorted->reserve(Cells_->size());
+  for (const int row : order) {
+    auto first = Cells_->begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row - 1) * fields);
+    auto last = first + static_cast<std::ptrdiff_t>(fields);
+    if (shared)
+      sorted->insert(sorted->end(), first, last);
+    else
+      sorted->insert(sorted->end(), std::make_move_iterator(first), std::make_move_iterator(last));
+  }
+  Cells_ = std::move(sorted);
 }

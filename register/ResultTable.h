@@ -20,8 +20,11 @@ class ResultTable {
   ResultTable() = default;
   // A copy costs no more than its field list: the rows are shared.
   ResultTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::optional<std::string>>> rows);
+  // The cells row after row, as many a row as there are fields.
+  struct RowMajor {};
+  ResultTable(RowMajor, std::vector<std::string> fieldNames, std::vector<std::optional<std::string>> cells);
 
-  int RowCount() const { return static_cast<int>(Rows_->size()); }
+  int RowCount() const { return RowCount_; }
   int FieldCount() const { return static_cast<int>(FieldNames_.size()); }
   const std::string& FieldName(int field) const { return FieldNames_.at(field); }
   // Column index by case-insensitive name, -1 when absent.
@@ -52,10 +55,18 @@ class ResultTable {
   void SortFields(int field, bool ascending);
 
  private:
+  // The cell of a position inside the table.
+  const std::optional<std::string>& At(int row, int field) const {
+    return (*Cells_)[static_cast<size_t>(row - 1) * FieldNames_.size() + static_cast<size_t>(field)];
+  }
+
   std::vector<std::string> FieldNames_;
-  using Rows = std::vector<std::vector<std::optional<std::string>>>;
-  // A copy of a table shares its rows until one of the two sorts them.
-  std::shared_ptr<Rows> Rows_ = std::make_shared<Rows>();
+  // All cells in one run, row after row: a table of many rows is one block
+  // to fill, walk and free, not a block a row.
+  using Cells = std::vector<std::optional<std::string>>;
+  // A copy of a table shares its cells until one of the two sorts them.
+  std::shared_ptr<Cells> Cells_ = std::make_shared<Cells>();
+  int RowCount_ = 0;
   std::vector<std::optional<ColumnType>> FieldTypes_;
   std::vector<int> ContentSizes_;
 };

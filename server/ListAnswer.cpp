@@ -160,7 +160,7 @@ void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::
   out.resize(static_cast<size_t>(p - out.data()));
 }
 
-TListAnswer::TListAnswer(sqlite3_stmt* stmt, size_t maxBytes)
+TListAnswer::TListAnswer(sqlite3_stmt* stmt, size_t maxBytes, size_t expectedBytes)
     : Stmt_(stmt), MaxBytes_(maxBytes), Columns_(sqlite3_column_count(stmt)) {
   std::string head = "{\"fieldCount\":" + std::to_string(Columns_) + ",\"values\":[";
   for (int c = 0; c < Columns_; ++c) {
@@ -169,6 +169,10 @@ TListAnswer::TListAnswer(sqlite3_stmt* stmt, size_t maxBytes)
     AppendJsonQuoted(head, name ? name : "");
   }
   if (head.size() > MaxBytes_) TooBig();
+  // Room for a little over the last size (a renamed row or two still fits)
+  // is only reserved: its pages are touched as the rows come, so a short
+  // answer to a statement that once gave a long one costs no more.
+  Buffer_.reserve(head.size() + std::min(expectedBytes + expectedBytes / 16, MaxBytes_));
   Buffer_.resize(head.size() + std::min<size_t>(64 * 1024, MaxBytes_));
   std::memcpy(Buffer_.data(), head.data(), head.size());
   Length_ = head.size();
@@ -180,8 +184,10 @@ void TListAnswer::TooBig() const {
 
 char* TListAnswer::Reserve(size_t n) {
   if (Buffer_.size() - Length_ < n) {
-    // Doubling, but not far past the limit: what is written stays under it.
-    const size_t doubled = std::min(Buffer_.size() * 2, MaxBytes_ + n);
+    // Doubling, but not far past the limit: what is written stays under it;
+    // nor past the room reserved, while what is needed fits in it.
+    size_t doubled = std::min(Buffer_.size() * 2, MaxBytes_ + n);
+    if (Length_ + n <= Buffer_.capacity()) doubled = std::min(doubled, Buffer_.capacity());
     Buffer_.resize(std::max(doubled, Length_ + n));
   }
   return Buffer_.data() + Length_;
@@ -228,6 +234,8 @@ void TListAnswer::AddRow() {
 std::string TListAnswer::Finish(int64_t rows) {
   Buffer_.resize(Length_);
   Buffer_ += "],\"rowCount\":" + std::to_string(rows) + "}\n";
+  // A short answer does not hold on to the room a long one had.
+  if (Buffer_.capacity() > 2 * Buffer_.size() + 64 * 1024) Buffer_.shrink_to_fit();
   Length_ = Buffer_.size();
   return std::move(Buffer_);
 }

@@ -19,8 +19,10 @@ void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::
 class TListAnswer {
  public:
   // Writes the header: the field count and the statement's column names.
-  // The answer may grow to maxBytes.
-  TListAnswer(sqlite3_stmt* stmt, size_t maxBytes);
+  // The answer may grow to maxBytes. expectedBytes, the size the last answer
+  // of the statement had, is taken at once: a long answer grown by doubling
+  // would be copied and its fresh pages faulted in several times over.
+  TListAnswer(sqlite3_stmt* stmt, size_t maxBytes, size_t expectedBytes = 0);
 
   // Bytes written so far.
   size_t Size() const { return Length_; }

@@ -138,6 +138,7 @@ TListReader::TListReader(const std::string& path, const TSQLModel& model, const 
 
 TListReader::~TListReader() {
   Cache_.clear();
+  AnswerBytes_.clear();
   Own_.clear();
   sqlite3_close(Db_);
 }
@@ -236,7 +237,10 @@ sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sq
   // Texts that differ only in their inlined values share one entry; a client
   // that splices values into the text instead just fills the cache, which is
   // then started afresh.
-  if (Cache_.size() >= 256) Cache_.clear();
+  if (Cache_.size() >= 256) {
+    Cache_.clear();
+    AnswerBytes_.clear();
+  }
   return Cache_.emplace(key, std::move(stmt)).first->second.get();
 }
 
@@ -289,7 +293,8 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
   try {
     BindNumberedParameters(Db_, stmt, parsed.Parameters);
 
-    TListAnswer answer(stmt, maxAnswerBytes);
+    size_t& lastBytes = AnswerBytes_[key];
+    TListAnswer answer(stmt, maxAnswerBytes, lastBytes);
     int64_t rows = 0;
     for (;;) {
       const int src = sqlite3_step(stmt);
@@ -304,11 +309,14 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
       answer.AddRow();
       failIfOverBudget();
     }
-    return answer.Finish(rows);
+    std::string text = answer.Finish(rows);
+    lastBytes = text.size();
+    return text;
   } catch (...) {
     // A statement that failed (a table dropped since, say) is prepared afresh next time.
     release.Stmt = nullptr;
     Cache_.erase(key);
+    AnswerBytes_.erase(key);
     throw;
   }
 }

@@ -63,6 +63,8 @@ class TListReader {
   // By access level and parameterised text: the authorizer judges a statement
   // when it is prepared, so one prepared for one level never runs for another.
   std::unordered_map<std::string, StatementHandle> Cache_;
+  // The size of the last answer by the same key: where the next one starts.
+  std::unordered_map<std::string, size_t> AnswerBytes_;
   std::map<std::string, std::unique_ptr<Statement>> Own_;
   const TAccess* Restricted_ = nullptr;
   std::string Refused_;

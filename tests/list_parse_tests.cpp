@@ -157,4 +157,44 @@ TEST(ListParse, ACopySortedLeavesTheOriginalAlone) {
   EXPECT_EQ(second.RowCount(), 3);
 }
 
+// Sorting moves whole rows: every cell stays with its row, NULLs come first
+// going up, equal keys keep their order, numbers go by value.
+TEST(ListParse, SortingMovesWholeRows) {
+  const auto table = ResultTable::Parse(
+      R"({"fieldCount":3,"values":["ID","Price","Name",1,"10","а",2,null,"б",3,"9.5","в",4,"10","г",5,null,"д"],)"
+      R"("rowCount":5})");
+  ASSERT_TRUE(table);
+  const auto order = [&] {
+    std::string ids;
+    for (int row = 1; row <= table->RowCount(); ++row) {
+      ids += table->GetString(row, 0);
+      // The name travels with its row.
+      EXPECT_EQ(table->GetString(row, 2), std::string(std::vector<const char*>{"а", "б", "в", "г", "д"}.at(
+                                                std::stoi(table->GetString(row, 0)) - 1)));
+    }
+    return ids;
+  };
+  table->SetFieldType(1, ColumnType::Float);
+  table->SortFields(1, true);
+  EXPECT_EQ(order(), "25314");
+  EXPECT_EQ(table->Get(1, 1), nullptr);
+  table->SortFields(1, false);
+  EXPECT_EQ(order(), "14325");
+  table->SortFields(0, true);
+  EXPECT_EQ(order(), "12345");
+  EXPECT_EQ(table->RowCount(), 5);
+}
+
+// Rows given one by one: a short row reads NULL at its end, a long one is cut
+// to the fields.
+TEST(ListParse, RowsOfUnevenLengthGiven) {
+  ResultTable table({"A", "B"}, {{"1"}, {"2", "x", "extra"}, {}});
+  ASSERT_EQ(table.RowCount(), 3);
+  EXPECT_EQ(table.GetString(1, 0), "1");
+  EXPECT_EQ(table.Get(1, 1), nullptr);
+  EXPECT_EQ(table.GetString(2, 1), "x");
+  EXPECT_EQ(table.Get(3, 0), nullptr);
+  EXPECT_EQ(table.Get(2, 2), nullptr);
+}
+
 }  // namespace

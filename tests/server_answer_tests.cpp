@@ -115,6 +115,32 @@ TEST_F(ListAnswerTest, ManyRowsAndNoRows) {
   EXPECT_EQ(answer, expected);
 }
 
+// The same statement with other values: long, short, long again, and a long
+// one near the limit. Each answer starts from the room the last one took and
+// must be whole and exact all the same.
+TEST_F(ListAnswerTest, AnswersOfOneStatementOfEverySizeInTurn) {
+  const auto expected = [](int rows) {
+    std::string text = "{\"fieldCount\":2,\"values\":[\"i\",\"t\"";
+    for (int i = 1; i <= rows; ++i) text += "," + std::to_string(i) + ",\"строка " + std::to_string(i) + "\"";
+    return text + "],\"rowCount\":" + std::to_string(rows) + "}\n";
+  };
+  const auto list = [&](int rows) {
+    return List("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                "SELECT i, 'строка ' || i AS t FROM n WHERE i <= :(" +
+                std::to_string(rows) + "):");
+  };
+  for (const int rows : {50000, 3, 0, 50000, 60000, 1, 20000}) {
+    const std::string answer = list(rows);
+    EXPECT_EQ(answer, expected(rows)) << rows << " rows";
+    EXPECT_LE(answer.capacity(), 2 * answer.size() + 64 * 1024) << rows << " rows";
+  }
+  // Once the last answer took more than is now allowed, the limit still holds.
+  db_->SetListLimits(expected(40000).size(), std::chrono::milliseconds(30000));
+  EXPECT_EQ(list(40000), expected(40000));
+  EXPECT_THROW(list(40001), RequestError);
+  EXPECT_EQ(list(2), expected(2));
+}
+
 TEST_F(ListAnswerTest, AnAnswerOverTheLimitIsRefusedBeforeItGrowsPastIt) {
   db_->SetListLimits(10000, std::chrono::milliseconds(30000));
   try {

@@ -1,5 +1,6 @@
 // The grid binding: rows and selection, cell texts, sorting and column widths.
 
+#include <QThreadPool>
 #include <QAbstractItemModel>
 #include <QSignalSpy>
 
@@ -81,6 +82,31 @@ TEST_F(GridBindingTest, ReplacingTheTableManyTimesLeavesNothingBehind) {
   for (int i = 0; i < 50; ++i) Bind(RecordTable());
   EXPECT_EQ(Grid->findChildren<QObject*>().size(), children);
   EXPECT_EQ(Grid->findChildren<TSQLTableModel*>().size(), 1);
+}
+
+// Long tables, each sharing its cells with a copy kept elsewhere (as the
+// client keeps its last long list), replaced one after another: the grid
+// shows the newest, the copies stay whole.
+TEST_F(GridBindingTest, LongTablesReplacedInTurnLeaveTheirCopiesWhole) {
+  std::vector<ResultTable> copies;
+  for (int round = 0; round < 6; ++round) {
+    TRows rows;
+    for (int i = 0; i < 6000; ++i)
+      rows.push_back({std::to_string(round * 10000 + i), "ПРЕПАРАТ С ДЛИННЫМ НАЗВАНИЕМ " + std::to_string(i), "1.5",
+                      std::string(40, 'x')});
+    auto table = MakeTable({"id", "TradeNmR", "MnfPrice", "Note"}, std::move(rows));
+    copies.push_back(*table);
+    Bind(std::move(table));
+    Grid->Table()->SetFieldType(0, ColumnType::Integer);
+    Grid->Table()->SortFields(0, false);
+    EXPECT_EQ(Grid->Table()->GetString(1, 0), std::to_string(round * 10000 + 5999));
+  }
+  QThreadPool::globalInstance()->waitForDone();
+  for (int round = 0; round < 6; ++round) {
+    ASSERT_EQ(copies[round].RowCount(), 6000);
+    EXPECT_EQ(copies[round].GetString(1, 0), std::to_string(round * 10000));
+    EXPECT_EQ(copies[round].GetString(6000, 1), "ПРЕПАРАТ С ДЛИННЫМ НАЗВАНИЕМ 5999");
+  }
 }
 
 using GridTextTest = GridFixture;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
+
+#include <QThreadPool>
 
 #include "Errors.h"
 #include "Formatting.h"
@@ -10,6 +13,8 @@
 #include "TextConvert.h"
 
 namespace {
+
+constexpr long long kCellsFreedBeside = 20000;
 
 // A JSON number as the server sends it, read without the process locale.
 bool ReadNumber(const std::string& text, double& value) {
@@ -64,9 +69,14 @@ TSQLTableModel::~TSQLTableModel() = default;
 
 void TSQLTableModel::SetTable(std::unique_ptr<ResultTable> table) {
   beginResetModel();
-  fTable = std::move(table);
+  std::unique_ptr<ResultTable> last = std::exchange(fTable, std::move(table));
   fColumns.assign(fTable ? fTable->FieldCount() : 0, ColumnSettings());
   endResetModel();
+  // Freeing the cells of a long list takes as long as showing the next one
+  // (a block for each longer text): that is done beside, not before, the
+  // next key.
+  if (last && static_cast<long long>(last->RowCount()) * last->FieldCount() >= kCellsFreedBeside)
+    QThreadPool::globalInstance()->start([last = std::shared_ptr<ResultTable>(std::move(last))]() mutable { last.reset(); });
 }
 
 int TSQLTableModel::TableRowCount() const { return fTable ? fTable->RowCount() : 0; }
@@ -169,6 +179,27 @@ int TSQLTableModel::ColumnWeight(int column) const {
   for (int row = 1; row <= rows; ++row)
     if (const std::string* cell = fTable->Cell(row, column)) total += Utf8Length(*cell);
   return std::max(2, static_cast<int>(total / rows));
+}
+
+std::vector<int> TSQLTableModel::ColumnWeights() const {
+  const int columns = fTable ? fTable->FieldCount() : 0;
+  const int rows = fTable ? fTable->RowCount() : 0;
+  std::vector<int> weights(static_cast<size_t>(columns));
+  if (rows == 0) {
+    for (int column = 0; column < columns; ++column) weights[static_cast<size_t>(column)] = ColumnWeight(column);
+    return weights;
+  }
+  // Row by row, as the cells lie in memory.
+  std::vector<long long> totals(static_cast<size_t>(columns));
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 0; column < columns; ++column)
+      if (const std::string* cell = fTable->Cell(row, column)) totals[static_cast<size_t>(column)] += Utf8Length(*cell);
+  for (int column = 0; column < columns; ++column) {
+    const int forced = fTable->FieldContentSize(column);
+    weights[static_cast<size_t>(column)] =
+        forced >= 0 ? forced : std::max(2, static_cast<int>(totals[static_cast<size_t>(column)] / rows));
+  }
+  return weights;
 }
 
 int TSQLTableModel::rowCount(const QModelIndex& parent) const {

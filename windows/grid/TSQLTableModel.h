@@ -47,6 +47,8 @@ class TSQLTableModel : public QAbstractTableModel {
   // mean length of its cell texts (at least 2); the column name's length
   // when the table has no rows.
   int ColumnWeight(int column) const;
+  // The weights of all columns, in one walk over the cells.
+  std::vector<int> ColumnWeights() const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -92,8 +92,8 @@ void TSQLTableToGrid::Resize(int width) {
   if (columns == 0) return;
   if (width < 0) width = viewport()->width() - 4;
   long long total = 0;
-  std::vector<int> weights(columns);
-  for (int column = 0; column < columns; ++column) total += weights[column] = fModel->ColumnWeight(column);
+  const std::vector<int> weights = fModel->ColumnWeights();
+  for (const int weight : weights) total += weight;
   if (total <= 0) return;
   QHeaderView* header = horizontalHeader();
   for (int column = 0; column < columns; ++column)
