@@ -112,12 +112,17 @@ size_t SizeLimit(int type, size_t bytes) {
 
 }  // namespace
 
+SqliteCell SqliteCell::Read(sqlite3_stmt* stmt, int column) {
+  SqliteCell cell{sqlite3_column_type(stmt, column), nullptr, 0};
+  if (cell.Type == SQLITE_TEXT) cell.Data = sqlite3_column_text(stmt, column);
+  if (cell.Type == SQLITE_BLOB) cell.Data = sqlite3_column_blob(stmt, column);
+  if (cell.Type == SQLITE_TEXT || cell.Type == SQLITE_BLOB)
+    cell.Bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+  return cell;
+}
+
 void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::string>& keys) {
-  struct Cell {
-    int Type;
-    const void* Data;
-    size_t Bytes;
-  };
+  using Cell = SqliteCell;
   // Rows of the model have a few dozen columns at most.
   constexpr size_t kInPlace = 64;
   Cell inPlace[kInPlace];
@@ -130,16 +135,7 @@ void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::
   size_t room = 1;
   for (size_t c = 0; c < keys.size(); ++c) {
     Cell& cell = cells[c];
-    const int column = static_cast<int>(c);
-    // The type first: asking a number for its byte count would turn it into
-    // text. Then the pointer, then the size, as SQLite asks.
-    cell.Type = sqlite3_column_type(stmt, column);
-    cell.Data = nullptr;
-    cell.Bytes = 0;
-    if (cell.Type == SQLITE_TEXT) cell.Data = sqlite3_column_text(stmt, column);
-    if (cell.Type == SQLITE_BLOB) cell.Data = sqlite3_column_blob(stmt, column);
-    if (cell.Type == SQLITE_TEXT || cell.Type == SQLITE_BLOB)
-      cell.Bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+    cell = SqliteCell::Read(stmt, static_cast<int>(c));
     room += keys[c].size() + SizeLimit(cell.Type, cell.Bytes);
   }
   const size_t start = out.size();
@@ -199,22 +195,14 @@ void TListAnswer::AddRow() {
   size_t least = static_cast<size_t>(Columns_);
   Cells_.resize(static_cast<size_t>(Columns_));
   for (int c = 0; c < Columns_; ++c) {
-    Cell& cell = Cells_[static_cast<size_t>(c)];
-    cell.Type = sqlite3_column_type(Stmt_, c);
-    cell.Data = nullptr;
-    cell.Bytes = 0;
-    // The pointer first, then the size, as SQLite asks.
-    if (cell.Type == SQLITE_TEXT) cell.Data = sqlite3_column_text(Stmt_, c);
-    if (cell.Type == SQLITE_BLOB) cell.Data = sqlite3_column_blob(Stmt_, c);
-    if (cell.Type == SQLITE_TEXT || cell.Type == SQLITE_BLOB)
-      cell.Bytes = static_cast<size_t>(sqlite3_column_bytes(Stmt_, c));
+    const SqliteCell& cell = Cells_[static_cast<size_t>(c)] = SqliteCell::Read(Stmt_, c);
     least += cell.Bytes + 1;
   }
   if (Length_ + least > MaxBytes_) TooBig();
   // Room is made cell by cell, for the cell's worst case only.
   size_t length = Length_;
   for (int c = 0; c < Columns_; ++c) {
-    const Cell& cell = Cells_[static_cast<size_t>(c)];
+    const SqliteCell& cell = Cells_[static_cast<size_t>(c)];
     Length_ = length;
     char* const start = Reserve(SizeLimit(cell.Type, cell.Bytes) + 1);
     char* p = start;

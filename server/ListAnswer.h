@@ -9,6 +9,17 @@
 #include <string>
 #include <vector>
 
+// One cell of a statement's current row, each of its parts asked of SQLite
+// once: the type first (asking a number for its byte count would turn it into
+// text), then the pointer, then the size, as SQLite asks.
+struct SqliteCell {
+  int Type;
+  const void* Data;  // text or blob
+  size_t Bytes;
+
+  static SqliteCell Read(sqlite3_stmt* stmt, int column);
+};
+
 // Appends the statement's current row as one JSON object: keys[c], the text
 // that comes before column c (`{"ID":`, then `,"Name":` and so on), then the
 // cell as the framework writes it: numbers (reals as "%.15g" gives them),
@@ -37,17 +48,10 @@ class TListAnswer {
   char* Reserve(size_t n);
   [[noreturn]] void TooBig() const;
 
-  // One cell of the current row, each asked of SQLite once.
-  struct Cell {
-    int Type;
-    const void* Data;  // text or blob
-    size_t Bytes;
-  };
-
   sqlite3_stmt* Stmt_;
   size_t MaxBytes_;
   int Columns_;
-  std::vector<Cell> Cells_;
+  std::vector<SqliteCell> Cells_;
   std::string Buffer_;  // its size is the room, Length_ the part written
   size_t Length_ = 0;
 };

@@ -85,6 +85,18 @@ struct RegisterServer::Route {
   std::vector<std::string> Segments;                         // decoded, root first
   std::vector<std::pair<std::string, std::string>> Params;  // decoded query
 
+  // The URL's path, split at its slashes and decoded; a trailing slash adds
+  // no segment.
+  void SetPath(std::string_view path) {
+    for (size_t start = 0;;) {
+      const size_t slash = path.find('/', start);
+      Segments.push_back(UrlDecode(path.substr(start, slash - start), false));
+      if (slash == std::string_view::npos) break;
+      start = slash + 1;
+    }
+    if (!Segments.empty() && Segments.back().empty()) Segments.pop_back();
+  }
+
   std::string Param(std::string_view name) const {
     for (const auto& [key, value] : Params)
       if (SameTextAscii(key, name)) return value;
@@ -188,13 +200,7 @@ HttpAdmission RegisterServer::Admit(const std::string& method, const std::string
   const std::string_view signedPart = signature == std::string_view::npos ? url : url.substr(0, signature - 1);
   const std::string_view path = signedPart.substr(0, signedPart.find('?'));
   Route route;
-  for (size_t start = 0;;) {
-    const size_t slash = path.find('/', start);
-    route.Segments.push_back(UrlDecode(path.substr(start, slash - start), false));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
-  if (!route.Segments.empty() && route.Segments.back().empty()) route.Segments.pop_back();
+  route.SetPath(path);
   const size_t depth = route.Segments.size();
   if (depth == 0 || !SameTextAscii(route.Segments[0], Model_->Root())) return admission;
 
@@ -258,13 +264,7 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
   Route route;
   const size_t question = url.find('?');
   const std::string_view path = url.substr(0, question);
-  for (size_t start = 0;;) {
-    const size_t slash = path.find('/', start);
-    route.Segments.push_back(UrlDecode(path.substr(start, slash - start), false));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
-  if (!route.Segments.empty() && route.Segments.back().empty()) route.Segments.pop_back();
+  route.SetPath(path);
   if (question != std::string_view::npos) {
     const std::string_view query = url.substr(question + 1);
     for (size_t start = 0; start <= query.size();) {
