@@ -6,6 +6,8 @@
 // trip of a key lookup and of the clock over a kept-alive connection beside
 // a minimal Boost.Beast server that answers the very same bytes.
 // Starts its own server (REGISTER_SERVER, or the one built beside it).
+// With --round-trips N it fills the register and makes only the round trips,
+// N of each (to profile the server under nothing else).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -207,21 +209,31 @@ struct RoundTrips {
   std::vector<double> Ours, Floor;
 };
 
-// Interleaved round trips of our server and of the minimal one, the same
-// request each time (a fresh signature for ours).
-void CompareRoundTrips(TestServer& server, RawRestClient& client, const std::string& keyUrl) {
+// Interleaved round trips of our server and of the minimal one: the clock
+// and one key again and again (a fresh signature for ours each time; the
+// server answers a row read since the last commit from memory), then a key
+// never asked since the last commit each time, which SQLite must read.
+void CompareRoundTrips(TestServer& server, RawRestClient& client, const std::string& table, int count) {
   RoundTripper ours(server.Port());
-  const std::string clockAnswer = ours.Get("root/Timestamp");
-  const std::string keyAnswer = ours.Get(client.Sign(keyUrl));
-  if (keyAnswer.find(" 200 OK") == std::string::npos) throw std::runtime_error("key lookup failed: " + keyAnswer);
-  MinimalBeastServer floor({{"/root/Timestamp", clockAnswer}, {"/" + keyUrl, keyAnswer}});
+  const std::string keyUrl = "root/" + table + "/12345";
+  std::map<std::string, std::string> answers;
+  answers["/root/Timestamp"] = ours.Get("root/Timestamp");
+  answers["/" + keyUrl] = ours.Get(client.Sign(keyUrl));
+  if (answers["/" + keyUrl].find(" 200 OK") == std::string::npos)
+    throw std::runtime_error("key lookup failed: " + answers["/" + keyUrl]);
+  std::vector<std::string> newKeys;
+  for (int id = 2; id < 2 + std::min(count, 5000); ++id) {
+    newKeys.push_back("root/" + table + "/" + std::to_string(id));
+    answers["/" + newKeys.back()] = ours.Get(client.Sign(newKeys.back()));
+  }
+  MinimalBeastServer floor(answers);
   RoundTripper minimal(floor.Port());
-  RoundTrips clock, key;
+  RoundTrips clock, key, newKey;
   for (int i = 0; i < 200; ++i) {  // both warm
     ours.Get("root/Timestamp");
     minimal.Get("root/Timestamp");
   }
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < count; ++i) {
     auto start = Clock::now();
     ours.Get("root/Timestamp");
     clock.Ours.push_back(Ms(Clock::now() - start));
@@ -236,10 +248,26 @@ void CompareRoundTrips(TestServer& server, RawRestClient& client, const std::str
     minimal.Get(signedUrl);
     key.Floor.push_back(Ms(Clock::now() - start));
   }
+  // A commit (of a row not asked for) makes every row one to read anew.
+  if (client.Signed("PUT", "root/" + table + "/1", R"({"Nark":0})").Status != 200)
+    throw std::runtime_error("the update failed");
+  for (const auto& url : newKeys) {
+    const std::string signedUrl = client.Sign(url);
+    auto start = Clock::now();
+    const std::string answer = ours.Get(signedUrl);
+    newKey.Ours.push_back(Ms(Clock::now() - start));
+    start = Clock::now();
+    minimal.Get(signedUrl);
+    newKey.Floor.push_back(Ms(Clock::now() - start));
+    // The head differs in the change counter alone.
+    const std::string& before = answers["/" + url];
+    if (answer.substr(answer.find("\r\n\r\n")) != before.substr(before.find("\r\n\r\n")))
+      throw std::runtime_error("the row changed: " + url);
+  }
   const struct {
     const char* Name;
     const RoundTrips& Times;
-  } rows[] = {{"signed GET root/RZLS/ID", key}, {"GET root/Timestamp", clock}};
+  } rows[] = {{"signed GET root/RZLS/ID", key}, {"GET root/Timestamp", clock}, {"signed GET, a new ID each", newKey}};
   for (const auto& row : rows) {
     char what[80];
     std::snprintf(what, sizeof what, "%s, median (minimal Beast)", row.Name);
@@ -257,7 +285,8 @@ void CompareRoundTrips(TestServer& server, RawRestClient& client, const std::str
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int roundTripsOnly = argc == 3 && std::string_view(argv[1]) == "--round-trips" ? std::atoi(argv[2]) : 0;
   if (!std::getenv("REGISTER_SERVER")) setenv("REGISTER_SERVER", REGISTER_SERVER_PATH, 1);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   TestServer server;
@@ -287,6 +316,11 @@ int main() {
     return 1;
   }
   const double rowsPerSecond = kDrugs / (batchMs / 1000.0);
+  if (roundTripsOnly > 0) {
+    CompareRoundTrips(server, client, "RZLS", roundTripsOnly);
+    curl_global_cleanup();
+    return 0;
+  }
   const double floorRowsPerSecond = InsertStraight(commands);
 
   // Lookups by trade-name prefix, as the pick-list sends them.
@@ -371,7 +405,7 @@ int main() {
   char what[64];
   std::snprintf(what, sizeof what, "list of %zu Recs joined with RZLS, median", rows);
   Report(what, listMedian, "ms", "< 20 ms", listMedian < 20.0);
-  CompareRoundTrips(server, client, "root/RZLS/12345");
+  CompareRoundTrips(server, client, "RZLS", 5000);
   curl_global_cleanup();
   return 0;
 }

@@ -25,16 +25,20 @@ struct BudgetedAllocator {
   static long long Size(void* p) { return p ? static_cast<long long>(malloc_usable_size(p)) : 0; }
 
   static void* Malloc(int n) {
+    // Outside a budget nothing is counted: a key lookup's few values cost
+    // malloc alone.
+    if (!tBudget) return std::malloc(static_cast<size_t>(n));
     if (!Allows(n)) return nullptr;
     void* p = std::malloc(static_cast<size_t>(n));
     Count(Size(p));
     return p;
   }
   static void Free(void* p) {
-    Count(-Size(p));
+    if (tBudget) Count(-Size(p));
     std::free(p);
   }
   static void* Realloc(void* p, int n) {
+    if (!tBudget) return std::realloc(p, static_cast<size_t>(n));
     const long long old = Size(p);
     if (n > old && !Allows(n - old)) return nullptr;
     void* grown = std::realloc(p, static_cast<size_t>(n));
@@ -48,6 +52,9 @@ struct BudgetedAllocator {
 
   static void Install() {
     static const sqlite3_mem_methods methods = {&Malloc, &Free, &Realloc, &SizeOf, &Roundup, &Init, &Shutdown, nullptr};
+    // SQLite's own count of its memory takes a global mutex at every
+    // allocation of every connection; the budgets count what matters.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     if (sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) != SQLITE_OK)
       std::fprintf(stderr, "register-server: warning: SQLite started before its allocator was set; "
                            "the memory of a query is not bounded\n");

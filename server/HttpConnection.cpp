@@ -90,7 +90,7 @@ bool HttpConnectionTable::ShedOldest() {
     }
   }
   if (!oldest) return false;
-  net::post(oldest->Stream_.get_executor(), [oldest] { oldest->Shed(); });
+  net::post(oldest->Socket_.get_executor(), [oldest] { oldest->Shed(); });
   return true;
 }
 
@@ -103,7 +103,7 @@ bool HttpBodyBudget::Take(size_t bytes, size_t limit) {
 }
 
 HttpConnection::HttpConnection(net::ip::tcp::socket&& socket, const HttpService& service)
-    : Stream_(std::move(socket)), Service_(service), Delay_(Stream_.get_executor()) {
+    : Socket_(std::move(socket)), Timer_(Socket_.get_executor()), Service_(service), Delay_(Socket_.get_executor()) {
   if (Service_.Connections) ++Service_.Connections->Count_;
 }
 
@@ -115,7 +115,7 @@ HttpConnection::~HttpConnection() {
 
 void HttpConnection::Start() {
   boost::system::error_code ignored;
-  Stream_.socket().set_option(net::ip::tcp::no_delay(true), ignored);
+  Socket_.set_option(net::ip::tcp::no_delay(true), ignored);
   RequestStart_ = Clock::now();
   MarkIdle();
   ReadHead();
@@ -143,7 +143,35 @@ void HttpConnection::MarkBusy() {
 void HttpConnection::Shed() {
   // It may have started on a request since it was picked.
   if (!Idle_) return;
-  Stream_.close();
+  boost::system::error_code ignored;
+  Socket_.close(ignored);
+}
+
+void HttpConnection::SetDeadline(Clock::time_point deadline) {
+  Deadline_ = deadline;
+  if (deadline >= TimerAt_) return;
+  TimerAt_ = deadline;
+  Timer_.expires_at(deadline);
+  Timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+    if (ec) return;  // set anew, or the connection is gone
+    if (const auto self = weak.lock()) self->OnTimer();
+  });
+}
+
+void HttpConnection::OnTimer() {
+  TimerAt_ = Clock::time_point::max();
+  if (Deadline_ == Clock::time_point::max()) return;
+  if (Clock::now() < Deadline_) {
+    SetDeadline(Deadline_);
+    return;
+  }
+  TimedOut_ = true;
+  boost::system::error_code ignored;
+  Socket_.close(ignored);
+}
+
+bool HttpConnection::TimedOut(beast::error_code ec) const {
+  return TimedOut_ && (ec == net::error::operation_aborted || ec == net::error::bad_descriptor);
 }
 
 void HttpConnection::WaitForRequest(std::chrono::milliseconds wait) {
@@ -154,8 +182,8 @@ void HttpConnection::WaitForRequest(std::chrono::milliseconds wait) {
     ReadHead();
     return;
   }
-  Stream_.expires_after(wait);
-  Stream_.async_read_some(Buffer_.prepare(4096),
+  SetDeadline(Clock::now() + wait);
+  Socket_.async_read_some(Buffer_.prepare(4096),
                           beast::bind_front_handler(&HttpConnection::OnFirstBytes, shared_from_this()));
 }
 
@@ -180,14 +208,14 @@ void HttpConnection::ReadHead() {
       return;
     }
   }
-  Stream_.expires_at(RequestStart_ + Service_.Limits.Head);
-  http::async_read_header(Stream_, Buffer_, *Parser_,
+  SetDeadline(RequestStart_ + Service_.Limits.Head);
+  http::async_read_header(Socket_, Buffer_, *Parser_,
                           beast::bind_front_handler(&HttpConnection::OnHead, shared_from_this()));
 }
 
 void HttpConnection::OnHead(beast::error_code ec, size_t) {
   MarkBusy();
-  if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == net::error::eof ||
+  if (TimedOut(ec) || ec == http::error::end_of_stream || ec == net::error::eof ||
       ec == net::error::connection_reset || ec == net::error::operation_aborted) {
     return;
   }
@@ -232,8 +260,8 @@ void HttpConnection::OnHead(beast::error_code ec, size_t) {
 }
 
 void HttpConnection::ReadBody() {
-  Stream_.expires_after(Service_.Limits.BodyStall);
-  http::async_read_some(Stream_, Buffer_, *Parser_,
+  SetDeadline(Clock::now() + Service_.Limits.BodyStall);
+  http::async_read_some(Socket_, Buffer_, *Parser_,
                         beast::bind_front_handler(&HttpConnection::OnBody, shared_from_this()));
 }
 
@@ -242,7 +270,7 @@ void HttpConnection::OnBody(beast::error_code ec, size_t bytes) {
     Refuse(413, true);
     return;
   }
-  if (ec == beast::error::timeout) {
+  if (TimedOut(ec)) {
     Service_.Log(Method(), Target(), 408, 0.0);
     return;
   }
@@ -297,7 +325,7 @@ std::string HttpConnection::Method() const { return std::string(Parser_->get().m
 std::string HttpConnection::Target() const { return std::string(Parser_->get().target()); }
 
 void HttpConnection::Dispatch() {
-  Stream_.expires_never();
+  SetDeadline(Clock::time_point::max());
   const std::string method = Method();
   bool served = false;
   for (const auto& m : Service_.Methods) served |= m == method;
@@ -314,8 +342,13 @@ void HttpConnection::Dispatch() {
     const auto started = Clock::now();
     const std::string target = Target();
     ServerReply reply = Service_.Handle(method, target, Parser_->get().body());
-    Service_.Log(method, target, reply.Status, std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    const int status = reply.Status;
+    // The answer first, the log line while the client reads it. The next
+    // request of this connection is read only after this returns, so the
+    // lines keep the order of its requests.
     Deliver(std::move(reply), keepAlive);
+    Service_.Log(method, target, status, ms);
     return;
   }
   auto request = std::make_shared<http::request<http::string_body>>(Parser_->release());
@@ -331,7 +364,7 @@ void HttpConnection::Dispatch() {
         request.reset();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         self->Service_.Log(method, target, reply.Status, ms);
-        net::post(self->Stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
+        net::post(self->Socket_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
           self->Deliver(std::move(reply), keepAlive);
         });
       });
@@ -349,11 +382,11 @@ void HttpConnection::Dispatch() {
 }
 
 void HttpConnection::WatchForClose(WorkQueue::DropFlag dropped) {
-  Stream_.socket().async_wait(net::ip::tcp::socket::wait_read,
+  Socket_.async_wait(net::ip::tcp::socket::wait_read,
                               [self = shared_from_this(), dropped, served = Served_](beast::error_code ec) {
                                 if (ec || served != self->Served_) return;
                                 char byte;
-                                const ssize_t n = recv(self->Stream_.socket().native_handle(), &byte, 1,
+                                const ssize_t n = recv(self->Socket_.native_handle(), &byte, 1,
                                                        MSG_PEEK | MSG_DONTWAIT);
                                 // More bytes are the next request, read once this one is answered.
                                 if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) *dropped = true;
@@ -370,7 +403,7 @@ void HttpConnection::Deliver(ServerReply reply, bool keepAlive) {
         reply.Status = 500;
         reply.Body = ErrorBody(500, failure);
       }
-      net::post(self->Stream_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
+      net::post(self->Socket_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
         self->Deliver(std::move(reply), keepAlive);
       });
     });
@@ -378,7 +411,7 @@ void HttpConnection::Deliver(ServerReply reply, bool keepAlive) {
   }
   ++Served_;
   boost::system::error_code ignored;
-  Stream_.socket().cancel(ignored);  // the close watch
+  Socket_.cancel(ignored);  // the close watch
   GiveBodyMemory();
   if (reply.Delay.count() <= 0) {
     Write(std::move(reply), keepAlive, true);
@@ -438,13 +471,13 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   msghdr message{};
   message.msg_iov = pieces;
   message.msg_iovlen = parts->second.empty() ? 1 : 2;
-  const ssize_t sent = sendmsg(Stream_.socket().native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+  const ssize_t sent = sendmsg(Socket_.native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
   if (sent == static_cast<ssize_t>(total)) {
     if (Buffer_.size() == 0) {
       OnWritten(keepAlive, {}, total);
     } else {
       // Requests sent together are served one after the other, not one inside the other.
-      net::post(Stream_.get_executor(), [self = shared_from_this(), keepAlive, total] {
+      net::post(Socket_.get_executor(), [self = shared_from_this(), keepAlive, total] {
         self->OnWritten(keepAlive, {}, total);
       });
     }
@@ -458,8 +491,8 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
       net::buffer(parts->first.data() + (parts->first.size() - headLeft), headLeft),
       net::buffer(parts->second.data() + bodyDone, parts->second.size() - bodyDone)};
   Answer_ = parts;
-  Stream_.expires_after(Service_.Limits.Write);
-  net::async_write(Stream_, rest, beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));
+  SetDeadline(Clock::now() + Service_.Limits.Write);
+  net::async_write(Socket_, rest, beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));
 }
 
 void HttpConnection::OnWritten(bool keepAlive, beast::error_code ec, size_t) {
@@ -474,15 +507,15 @@ void HttpConnection::OnWritten(bool keepAlive, beast::error_code ec, size_t) {
 
 void HttpConnection::Finish() {
   boost::system::error_code ignored;
-  Stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+  Socket_.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
   Buffer_.clear();
-  Stream_.expires_after(kDrainTime);
+  SetDeadline(Clock::now() + kDrainTime);
   Drain(0);
 }
 
 void HttpConnection::Drain(size_t drained) {
   if (drained > kDrainBytes) return;
-  Stream_.async_read_some(Buffer_.prepare(64 * 1024),
+  Socket_.async_read_some(Buffer_.prepare(64 * 1024),
                           [self = shared_from_this(), drained](beast::error_code ec, size_t bytes) {
                             if (!ec) self->Drain(drained + bytes);
                           });

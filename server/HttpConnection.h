@@ -7,9 +7,10 @@
 // framework's clients know. Requests of one connection are served one after
 // the other, kept alive between them.
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
@@ -164,8 +165,21 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   void GiveBodyMemory();
   std::string Method() const;
   std::string Target() const;
+  // The one deadline of the connection's current step (Clock::time_point::max()
+  // for none). Moving it costs nothing: the timer is set again only for an
+  // earlier time, and when it fires before the deadline it waits for the
+  // rest; so a kept-alive connection sets its timer about once per idle
+  // time, not once a request. Past the deadline the socket is closed, and
+  // the step's handler sees operation_aborted with TimedOut_ set.
+  void SetDeadline(Clock::time_point deadline);
+  void OnTimer();
+  bool TimedOut(boost::beast::error_code ec) const;
 
-  boost::beast::tcp_stream Stream_;
+  boost::asio::ip::tcp::socket Socket_;
+  boost::asio::steady_timer Timer_;
+  Clock::time_point Deadline_ = Clock::time_point::max();
+  Clock::time_point TimerAt_ = Clock::time_point::max();  // when the timer fires; max: not set
+  bool TimedOut_ = false;
   boost::beast::flat_buffer Buffer_;
   std::optional<Parser> Parser_;
   const HttpService& Service_;

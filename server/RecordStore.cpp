@@ -150,7 +150,46 @@ TRecordStore::TRecordStore(TRegisterDatabase& db) : Db_(db) {
   for (const TableDescriptor* table : db.Model().Tables()) Reads_.emplace(table, MakeRowRead(*table));
 }
 
+namespace {
+// What the kept rows may take: enough for the records a user is looking
+// through, not a copy of the register.
+constexpr size_t kKeptRowsMax = 4096;
+constexpr size_t kKeptBytesMax = 4u * 1024 * 1024;
+constexpr size_t kKeptRowMax = 64 * 1024;
+}  // namespace
+
 std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID id) {
+  // Read before the row: the row is then at least this recent.
+  const uint64_t commits = Db_.CommitsSoFar();
+  const RowKey key{&table, id};
+  {
+    std::lock_guard<std::mutex> lock(KeptMutex_);
+    if (KeptCommits_ == commits) {
+      if (const auto kept = Kept_.find(key); kept != Kept_.end()) return kept->second;
+    }
+  }
+  std::optional<std::string> row = ReadFromDatabase(table, id);
+  if (!row || row->size() > kKeptRowMax) return row;
+  std::lock_guard<std::mutex> lock(KeptMutex_);
+  const uint64_t now = Db_.CommitsSoFar();
+  // A commit since the read: the row may already be older than the newest.
+  if (now != commits) return row;
+  if (KeptCommits_ != commits || Kept_.size() >= kKeptRowsMax || KeptBytes_ + row->size() > kKeptBytesMax) {
+    Kept_.clear();
+    KeptBytes_ = 0;
+    KeptCommits_ = commits;
+  }
+  if (Kept_.try_emplace(key, *row).second) KeptBytes_ += row->size();
+  return row;
+}
+
+void TRecordStore::DropKeptRows() {
+  std::lock_guard<std::mutex> lock(KeptMutex_);
+  Kept_.clear();
+  KeptBytes_ = 0;
+}
+
+std::optional<std::string> TRecordStore::ReadFromDatabase(const TableDescriptor& table, TID id) {
   const auto known = Reads_.find(&table);
   // A table of another model than the database's is read all the same.
   const RowRead made = known == Reads_.end() ? MakeRowRead(table) : RowRead{};

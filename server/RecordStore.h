@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -43,8 +44,11 @@ class TRecordStore {
   static void CheckSimpleComplete(const TableDescriptor& table, const RowValues& values);
 
   // {"ID":n,...simple columns...} without the password hash; nullopt when
-  // absent. Reads on a connection of its own: needs no Lock().
+  // absent. Reads on a connection of its own: needs no Lock(). A row read
+  // since the last commit is answered from memory.
   std::optional<std::string> Read(const TableDescriptor& table, TID id);
+  // Forgets the rows kept for Read.
+  void DropKeptRows();
 
   // The writes throw RequestError: 403 when the rules refuse, 400 when SQLite does.
   TID Insert(const TableDescriptor& table, const RowValues& values, const TAccess& access);
@@ -74,6 +78,26 @@ class TRecordStore {
   };
 
   static RowRead MakeRowRead(const TableDescriptor& table);
+  std::optional<std::string> ReadFromDatabase(const TableDescriptor& table, TID id);
+
+  // Rows read since the last commit (a client that reads one record again and
+  // again, or a refresh that looks up the same key twice, pays SQLite once),
+  // all of them dropped at the first commit after: never a row older than
+  // what a reader connection would see.
+  struct RowKey {
+    const TableDescriptor* Table;
+    TID ID;
+    bool operator==(const RowKey&) const = default;
+  };
+  struct RowKeyHash {
+    size_t operator()(const RowKey& key) const {
+      return std::hash<const void*>()(key.Table) ^ (std::hash<TID>()(key.ID) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::mutex KeptMutex_;
+  uint64_t KeptCommits_ = 0;  // the commit count the kept rows were read at
+  size_t KeptBytes_ = 0;
+  std::unordered_map<RowKey, std::string, RowKeyHash> Kept_;
 
   TRegisterDatabase& Db_;
   // Filled in the constructor and never changed: read without a lock.

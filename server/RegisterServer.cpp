@@ -315,7 +315,11 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
       reply.Body = "{\"count\":0}";
       return reply;
     }
-    if (method == "GET") return Empty();
+    if (method == "GET") {
+      // The client's call to forget what the server keeps of past reads.
+      Store_->DropKeptRows();
+      return Empty();
+    }
     return Error(400);
   }
   if (route.Is(1, "Batch") && depth == 2) {

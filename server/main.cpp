@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
         options.Workers = static_cast<unsigned>(n);
       } else if (arg == "--limit-list-ms") {
         options.ListTimeLimitMs = n;
+      } else if (arg == "--limit-idle-ms") {
+        options.Http.Idle = std::chrono::milliseconds(n);
+      } else if (arg == "--limit-head-ms") {
+        options.Http.Head = std::chrono::milliseconds(n);
       } else if (arg == "--limit-body-stall-ms") {
         options.Http.BodyStall = std::chrono::milliseconds(n);
       } else if (arg == "--limit-body-min-rate") {

@@ -246,6 +246,52 @@ TEST_F(HttpSlowLink, ABodyTrickledBelowTheMinimumRateIsCut) {
   EXPECT_LT(MsSince(start), 2500.0);
 }
 
+// A kept-alive connection waits 300 ms for its next request; a head must be
+// in within 600 ms of its first byte.
+class HttpDeadlines : public ::testing::Test {
+ protected:
+  HttpDeadlines() : Server({"--limit-idle-ms", "300", "--limit-head-ms", "600"}) {}
+  TestServer Server;
+  const std::string Clock_ = "GET /root/Timestamp HTTP/1.1\r\nHost: x\r\n\r\n";
+};
+
+TEST_F(HttpDeadlines, AConnectionThatKeepsAskingStaysOpenAndASilentOneIsClosed) {
+  RawSocket socket(Server.Port(), 5);
+  // Requests 100 ms apart for more than three idle times, all on the one connection.
+  const auto start = Clock::now();
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(socket.Send(Clock_)) << "request " << i;
+    ASSERT_EQ(socket.ReadAnswers(1).substr(0, 15), "HTTP/1.1 200 OK") << "request " << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_GT(MsSince(start), 1000.0);
+  // Then silent: closed once its idle time is over, and not before.
+  const auto silent = Clock::now();
+  std::string rest;
+  EXPECT_TRUE(socket.ReadUntilClosed(rest));
+  EXPECT_EQ(rest, "");
+  EXPECT_GE(MsSince(silent), 150.0);
+  EXPECT_LT(MsSince(silent), 2000.0);
+}
+
+TEST_F(HttpDeadlines, AHeadThatIsNotInWithinItsTimeIsCut) {
+  RawSocket socket(Server.Port(), 5);
+  const auto start = Clock::now();
+  // Every piece comes well within the idle time; the head as a whole does not end.
+  bool cut = !socket.Send("GET /root/Timestamp HTTP/1.1\r\nHost: x\r\n");
+  for (int i = 0; i < 40 && !cut; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cut = socket.ClosedByServer() || !socket.Send("X-Piece-" + std::to_string(i) + ": y\r\n");
+  }
+  EXPECT_TRUE(cut);
+  EXPECT_GE(MsSince(start), 500.0);
+  EXPECT_LT(MsSince(start), 2500.0);
+  // A head that comes whole in time is served on a new connection.
+  RawSocket next(Server.Port(), 5);
+  ASSERT_TRUE(next.Send(Clock_));
+  EXPECT_EQ(next.ReadAnswers(1).substr(0, 15), "HTTP/1.1 200 OK");
+}
+
 class HttpWork : public ::testing::Test {
  protected:
   // Two workers, whose lists stop after 1.5 s.

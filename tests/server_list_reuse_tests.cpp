@@ -1,5 +1,6 @@
-// A long list answer asked again is served from the last one only while no
-// write came in between: every kind of write is seen by the next list.
+// A long list answer or a record asked again is served from the last read
+// only while no write came in between: every kind of write is seen by the
+// next list and the next key lookup.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::vector<std::string> Names(const RawAnswer& answer) {
   return names;
 }
 
-TEST(ServerListReuse, EveryWriteIsSeenByTheNextLongList) {
+TEST(ServerListReuse, EveryWriteIsSeenByTheNextLongListAndKeyLookup) {
   TestServer server;
   RawRestClient admin(server.BaseUrl());
   ASSERT_EQ(admin.Login("АДМИН", "BRAXTUL"), 200);
@@ -42,25 +43,35 @@ TEST(ServerListReuse, EveryWriteIsSeenByTheNextLongList) {
     const char* Name;
     std::string Method, Url, Body;
     std::string Last;  // the last name of the list afterwards
+    const char* Row;   // the name of record 3001 afterwards; none: it is gone
   } writes[] = {
-      {"insert", "POST", "root/Reason", R"({"Name":"inserted"})", "inserted"},
-      {"update", "PUT", "root/Reason/3001", R"({"Name":"updated"})", "updated"},
-      {"one-field update", "PUT", "root/Reason?setname=Name&set=field&wherename=ID&where=3001", "", "field"},
+      {"insert", "POST", "root/Reason", R"({"Name":"inserted"})", "inserted", "inserted"},
+      {"update", "PUT", "root/Reason/3001", R"({"Name":"updated"})", "updated", "updated"},
+      {"one-field update", "PUT", "root/Reason?setname=Name&set=field&wherename=ID&where=3001", "", "field", "field"},
       {"batch in one transaction", "PUT", "root/Reason/Batch", R"({"Reason":["PUT",{"RowID":3001,"Name":"b1"}]})",
-       "b1"},
+       "b1", "b1"},
       {"batch in transactions", "PUT", "root/Reason/Batch",
        R"({"Reason":["automaticTransactionPerRow",1,"PUT",{"RowID":3001,"Name":"b2"},"PUT",{"RowID":3001,"Name":"b3"}]})",
-       "b3"},
-      {"statement", "POST", "root", "UPDATE Reason SET Name='statement' WHERE ID=3001", "statement"},
-      {"delete", "DELETE", "root/Reason/3001", "", std::string(100, 'a') + "2999"},
+       "b3", "b3"},
+      {"statement", "POST", "root", "UPDATE Reason SET Name='statement' WHERE ID=3001", "statement", "statement"},
+      {"delete", "DELETE", "root/Reason/3001", "", std::string(100, 'a') + "2999", nullptr},
   };
   for (const auto& w : writes) {
     SCOPED_TRACE(w.Name);
+    // Read twice before the write, so that the second is one kept.
+    for (int i = 0; i < 2; ++i) admin.Signed("GET", "root/Reason/3001");
     const RawAnswer done = admin.Signed(w.Method, w.Url, w.Body);
     ASSERT_LT(done.Status, 300) << done.Body;
     const auto names = Names(admin.Signed("GET", "root", sql));
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.back(), w.Last);
+    const RawAnswer row = admin.Signed("GET", "root/Reason/3001");
+    if (!w.Row) {
+      EXPECT_EQ(row.Status, 404) << row.Body;
+      continue;
+    }
+    ASSERT_EQ(row.Status, 200) << row.Body;
+    EXPECT_EQ(nlohmann::json::parse(row.Body)["Name"], std::string(w.Row));
   }
   // Answers are kept per caller level: a caller without a session is not
   // given what was read for the administrative account.

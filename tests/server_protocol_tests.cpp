@@ -274,7 +274,8 @@ TEST_F(ServerProtocol, LogHasOneLinePerRequestWithTheSignatureMasked) {
   ASSERT_EQ(Client.Login(kAdmin, kAdminPassword), 200);
   ASSERT_EQ(Client.Signed("GET", "root/AuthGroup/2").Status, 200);
   ASSERT_EQ(Client.Signed("GET", "root/AuthGroup/77").Status, 404);
-  const std::string log = Server->LogText();
+  Server->LogWith("GET /root/AuthGroup/2?");
+  const std::string log = Server->LogWith("GET /root/AuthGroup/77?");
   EXPECT_TRUE(std::regex_search(log, std::regex("GET /root/AuthGroup/2\\?session_signature=\\*\\*\\* 200 [0-9.]+ ms\n"))) << log;
   EXPECT_TRUE(std::regex_search(log, std::regex("GET /root/AuthGroup/77\\?session_signature=\\*\\*\\* 404 [0-9.]+ ms\n"))) << log;
   EXPECT_FALSE(std::regex_search(log, std::regex("session_signature=[0-9a-f]"))) << log;

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SanitizerReport.h"
@@ -82,6 +83,18 @@ class TestServer {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+  }
+
+  // The log once it holds `text`, or as it is after five seconds. The line of
+  // a clock or key lookup is written just after its answer went out.
+  std::string LogWith(const std::string& text) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string log = LogText();
+    while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      log = LogText();
+    }
+    return log;
   }
 
   // Sends SIGTERM and waits for the process; returns its exit status as
