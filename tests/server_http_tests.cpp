@@ -324,8 +324,15 @@ TEST_F(HttpWork, QueuedWorkOfAClosedConnectionIsDropped) {
   const auto gone = SignedIn("GONE");
   std::vector<std::unique_ptr<RawSocket>> running;
   for (int i = 0; i < 2; ++i) running.push_back(SendEndless(*busy, "root?running"));
-  // A round trip later both workers have taken them.
-  ASSERT_EQ(Admin.Request("GET", "root/Timestamp").Status, 200);
+  // Both workers have taken them once a short list has to wait.
+  bool taken = false;
+  for (int i = 0; i < 10 && !taken; ++i) {
+    RawSocket probe(Server.Port(), 5);
+    const std::string sql = "SELECT 1";
+    ASSERT_TRUE(probe.Send(Head("GET", Admin.Sign("root?probe"), sql.size()) + sql));
+    taken = !probe.Readable(700);
+  }
+  ASSERT_TRUE(taken);
   for (int i = 0; i < 2; ++i) SendEndless(*gone, "root?dropped")->Close();
   for (auto& socket : running) EXPECT_EQ(socket->ReadAnswers(1).substr(0, 9), "HTTP/1.1 ");
   // Anything still queued would have run by the end of this one.
