@@ -10,7 +10,8 @@
 // pick-list's filter box until the new table is bound and spread over the
 // grid, for the whole register (as it stands, and renamed in one drug before
 // each key, so that no answer can be reused), a frequent fragment and a rare one;
-// ListQueryOnly: the whole register's list query without the binding.
+// ListQueryOnly: the whole register's list query without the binding, as it
+// stands and after a rename; ListParseOnly: the reading of its answer alone.
 
 #include <benchmark/benchmark.h>
 
@@ -191,6 +192,25 @@ void ListQueryOnly(benchmark::State& state, const std::string& sql) {
   for (auto _ : state) benchmark::DoNotOptimize(RestClient->ExecuteList(sql));
 }
 
+// The query after a rename: the server reads and writes the list anew.
+void ListQueryOnlyAfterChange(benchmark::State& state, const std::string& sql) {
+  int change = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string name = "АМОКСИЛ-" + std::to_string(++change);
+    Administrator->Request("PUT", "root/RZLS/1", "{\"TradeNmR\":\"" + name + "\"}");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(RestClient->ExecuteList(sql));
+  }
+}
+
+// The reading of the whole register's answer alone, in the client's process.
+void ListParseOnly(benchmark::State& state, const std::string& sql) {
+  const std::string body = Administrator->Request("GET", "root", sql).Body;
+  for (auto _ : state) benchmark::DoNotOptimize(ResultTable::Parse(body));
+  state.counters["bytes"] = static_cast<double>(body.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,6 +265,11 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   // The query alone, without the binding: where the whole register's time goes.
   benchmark::RegisterBenchmark("ListQueryOnly/whole register", ListQueryOnly, BuildDrugLookupSQL("", ""))
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ListQueryOnly/whole register, changed", ListQueryOnlyAfterChange,
+                               BuildDrugLookupSQL("", ""))
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ListParseOnly/whole register", ListParseOnly, BuildDrugLookupSQL("", ""))
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

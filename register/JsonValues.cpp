@@ -76,8 +76,8 @@ nlohmann::json FieldToJson(ColumnType type, const FieldRef& field) {
 }
 
 void FieldFromJson(ColumnType type, const FieldRef& field, const nlohmann::json& value) {
-  if (value.is_string()) return FieldFromText(type, field, &value.get_ref<const std::string&>());
-  if (value.is_null()) return FieldFromText(type, field, nullptr);
+  if (value.is_string()) return FieldFromText(type, field, std::string_view(value.get_ref<const std::string&>()));
+  if (value.is_null()) return FieldFromText(type, field, std::nullopt);
   std::visit(
       [type, &value](auto* p) {
         using T = std::remove_pointer_t<decltype(p)>;
@@ -95,20 +95,20 @@ void FieldFromJson(ColumnType type, const FieldRef& field, const nlohmann::json&
       field);
 }
 
-void FieldFromText(ColumnType type, const FieldRef& field, const std::string* text) {
+void FieldFromText(ColumnType type, const FieldRef& field, std::optional<std::string_view> text) {
   std::visit(
       [type, text](auto* p) {
         using T = std::remove_pointer_t<decltype(p)>;
         if constexpr (std::is_same_v<T, std::string>) {
           if (text)
-            *p = *text;
+            p->assign(*text);
           else
             p->clear();
-        } else if (text == nullptr) {
+        } else if (!text) {
           *p = T{};
         } else if constexpr (std::is_same_v<T, bool>) {
           *p = SameTextAscii(*text, "true") || SameTextAscii(*text, "yes") ||
-               (!text->empty() && std::strtod(text->c_str(), nullptr) != 0);
+               (!text->empty() && std::strtod(text->data(), nullptr) != 0);
         } else if constexpr (std::is_same_v<T, double>) {
           if (type == ColumnType::DateTime) {
             // Unreadable dates read as the zero date.
@@ -120,10 +120,10 @@ void FieldFromText(ColumnType type, const FieldRef& field, const std::string* te
           } else if (*text == "-Infinity") {
             *p = -INFINITY;
           } else {
-            *p = std::strtod(text->c_str(), nullptr);
+            *p = std::strtod(text->data(), nullptr);
           }
         } else {
-          *p = static_cast<T>(std::strtoll(text->c_str(), nullptr, 10));
+          *p = static_cast<T>(std::strtoll(text->data(), nullptr, 10));
         }
       },
       field);

@@ -1,7 +1,10 @@
 #pragma once
 // JSON forms of column values, as the framework writes and reads them.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,9 +14,10 @@
 
 nlohmann::json FieldToJson(ColumnType type, const FieldRef& field);
 void FieldFromJson(ColumnType type, const FieldRef& field, const nlohmann::json& value);
-// The text of a cell (nullptr for NULL) into a field, read exactly as the
-// same text would be read as a JSON string value of the column.
-void FieldFromText(ColumnType type, const FieldRef& field, const std::string* text);
+// The text of a cell (none for NULL) into a field, read exactly as the same
+// text would be read as a JSON string value of the column. A NUL must follow
+// the text (a std::string's or a result table's cell text does).
+void FieldFromText(ColumnType type, const FieldRef& field, std::optional<std::string_view> text);
 
 // A float as the framework sends it: at most 15 significant digits, NaN and
 // infinities as the strings "NaN", "Infinity", "-Infinity".
@@ -57,6 +61,55 @@ inline size_t Utf8SequenceLength(const unsigned char* s, size_t available) {
       code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
     return 0;
   return length;
+}
+
+// The length of the start of s[0, n) that a JSON string holds as it is and
+// that needs no check beyond a glance: ASCII but for '"', '\\' and control
+// characters, and well-formed two-byte characters (Cyrillic). Eight bytes
+// are judged at a time where they allow it; the lists of the register are
+// mostly such text, and every cell of them passes through here.
+inline size_t PlainJsonTextRun(const unsigned char* s, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  // Each 16-bit lane a lead byte 110xxxxx followed by a continuation byte 10xxxxxx.
+  constexpr uint64_t kPairMask = 0xC0E0C0E0C0E0C0E0ULL;
+  constexpr uint64_t kPairBits = 0x80C080C080C080C0ULL;
+  // The lead's bits that make it C2 or more (C0 and C1 would be overlong).
+  constexpr uint64_t kLeadBits = 0x001E001E001E001EULL;
+  constexpr uint64_t kLaneOnes = 0x0001000100010001ULL;
+  constexpr uint64_t kLaneHigh = 0x8000800080008000ULL;
+  const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+  size_t i = 0;
+  while (i < n) {
+    if (std::endian::native == std::endian::little && n - i >= 8) {
+      uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      if ((w & kHigh) == 0) {
+        // Bytes below 0x20 are those that lose their high bit when 0x20 is taken off.
+        const bool control = ((w - kOnes * 0x20) & ~w & kHigh) != 0;
+        if (!control && !hasZeroByte(w ^ (kOnes * '"')) && !hasZeroByte(w ^ (kOnes * '\\'))) {
+          i += 8;
+          continue;
+        }
+      } else if ((w & kPairMask) == kPairBits) {
+        const uint64_t lead = w & kLeadBits;
+        if (((lead - kLaneOnes) & ~lead & kLaneHigh) == 0) {
+          i += 8;
+          continue;
+        }
+      }
+    }
+    const unsigned char b = s[i];
+    if (b < 0x80) {
+      if (b < 0x20 || b == '"' || b == '\\') break;
+      ++i;
+    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return i;
 }
 
 // RFC 3629 UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.

@@ -185,9 +185,9 @@ void TSQLRecord::FillFrom(const ResultTable& table, int row) {
   auto fields = Fields();
   for (int field = 0; field < table.FieldCount(); ++field) {
     const std::string& name = table.FieldName(field);
-    const std::string* cell = table.Cell(row, field);
+    const auto cell = table.Cell(row, field);
     if (SameTextAscii(name, "ID") || SameTextAscii(name, "RowID")) {
-      ID = cell ? std::strtoll(cell->c_str(), nullptr, 10) : 0;
+      ID = cell ? std::strtoll(cell->data(), nullptr, 10) : 0;
       continue;
     }
     const int index = Table().ColumnIndex(name);

@@ -141,23 +141,29 @@ class CompactListReader : public nlohmann::json_sax<nlohmann::json> {
   size_t FirstNonText_ = SIZE_MAX;
 };
 
+}  // namespace
+
 // Reads the very layout the register server writes, {"fieldCount":N,
 // "values":[...],"rowCount":M} without blanks, at memory speed. Whatever it
 // does not know for sure (blanks, \u escapes, big or odd numbers, other
-// layouts) it leaves to the reader above, so both give the same table.
-class ServerListReader {
+// layouts) it leaves to the readers below, so all give the same table.
+class ResultTable::ServerListReader {
  public:
   enum class Outcome { Table, Other };
 
-  // The cells come row after row, as the answer holds them.
-  Outcome Read(std::string_view text, std::vector<std::string>& names, std::vector<std::optional<std::string>>& cells) {
+  // The cells come row after row, as the answer holds them; their texts go
+  // into cellText, each followed by a NUL.
+  Outcome Read(std::string_view text, std::vector<std::string>& names, std::string& cellText, Spans& cells) {
     P_ = text.data();
     End_ = P_ + text.size();
+    Out_ = &cellText;
     int64_t count = 0;
     if (!Take("{\"fieldCount\":") || !Count(count) || !Take(",\"values\":[")) return Outcome::Other;
     if (count <= 0) return Outcome::Other;
     const auto columns = static_cast<size_t>(count);
-    // Roughly a cell for every 20 bytes: one allocation for most lists.
+    // The texts without their quotes, separators and escapes take less than
+    // the answer; a cell comes roughly every 20 bytes: one allocation each.
+    cellText.reserve(text.size());
     cells.reserve(text.size() / 20);
     bool first = true;
     while (P_ < End_ && *P_ != ']') {
@@ -166,14 +172,21 @@ class ServerListReader {
         ++P_;
       }
       first = false;
-      bool isText = false;
+      const size_t start = cellText.size();
+      const Kind kind = Cell();
+      if (kind == Kind::Bad) return Outcome::Other;
       if (names.size() < columns) {
-        std::optional<std::string> name;
-        if (!Cell(name, isText) || !isText) return Outcome::Other;
-        names.push_back(std::move(*name));
+        if (kind != Kind::Text) return Outcome::Other;
+        names.emplace_back(cellText, start);
+        cellText.resize(start);
         continue;
       }
-      if (!Cell(cells.emplace_back(), isText)) return Outcome::Other;
+      if (kind == Kind::Null) {
+        cells.push_back({0, kNull});
+        continue;
+      }
+      cells.push_back({start, cellText.size() - start});
+      cellText += '\0';
     }
     int64_t rowCount = 0;
     if (names.size() != columns || cells.size() % columns != 0 || !Take("],\"rowCount\":") || !Count(rowCount) ||
@@ -184,6 +197,8 @@ class ServerListReader {
   }
 
  private:
+  enum class Kind { Text, Other, Null, Bad };
+
   bool Take(std::string_view word) {
     if (static_cast<size_t>(End_ - P_) < word.size() || std::string_view(P_, word.size()) != word) return false;
     P_ += word.size();
@@ -195,37 +210,32 @@ class ServerListReader {
     P_ = ptr;
     return true;
   }
-  bool Cell(std::optional<std::string>& cell, bool& isText) {
-    if (P_ >= End_) return false;
-    if (*P_ == '"') {
-      isText = true;
-      cell.emplace();
-      return Text(*cell);
-    }
-    if (Take("null")) return true;
+  // Appends the cell's text to *Out_.
+  Kind Cell() {
+    if (P_ >= End_) return Kind::Bad;
+    if (*P_ == '"') return Text() ? Kind::Text : Kind::Bad;
+    if (Take("null")) return Kind::Null;
     if (Take("true")) {
-      cell = "true";
-      return true;
+      *Out_ += "true";
+      return Kind::Other;
     }
     if (Take("false")) {
-      cell = "false";
-      return true;
+      *Out_ += "false";
+      return Kind::Other;
     }
-    return Number(cell);
+    return Number() ? Kind::Other : Kind::Bad;
   }
   // Checks the UTF-8 as it goes, in the one pass over the text: the escapes
   // it takes make ASCII only.
-  bool Text(std::string& out) {
+  bool Text() {
+    std::string& out = *Out_;
     const char* p = ++P_;
     const char* start = p;
-    while (p < End_ && *p != '"') {
+    for (;;) {
+      p += PlainJsonTextRun(reinterpret_cast<const unsigned char*>(p), static_cast<size_t>(End_ - p));
+      if (p >= End_ || *p == '"') break;
       const auto c = static_cast<unsigned char>(*p);
       if (c >= 0x80) {
-        // Two-byte characters (Cyrillic) are the common case.
-        if (c >= 0xC2 && c <= 0xDF && End_ - p > 1 && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80) {
-          p += 2;
-          continue;
-        }
         const size_t length =
             Utf8SequenceLength(reinterpret_cast<const unsigned char*>(p), static_cast<size_t>(End_ - p));
         if (length == 0) return false;
@@ -257,33 +267,42 @@ class ServerListReader {
     P_ = p + 1;
     return true;
   }
-  bool Number(std::optional<std::string>& cell) {
+  bool Number() {
     const char* p = P_;
     if (p < End_ && *p == '-') ++p;
     const char* digits = p;
     while (p < End_ && *p >= '0' && *p <= '9') ++p;
     const auto intDigits = p - digits;
     if (intDigits == 0 || (*digits == '0' && intDigits > 1)) return false;
-    bool isFloat = false;
+    const char* fraction = nullptr;
+    const char* fractionEnd = nullptr;
+    bool exponent = false;
     if (p < End_ && *p == '.') {
-      isFloat = true;
-      const char* fraction = ++p;
+      fraction = ++p;
       while (p < End_ && *p >= '0' && *p <= '9') ++p;
       if (p == fraction) return false;
+      fractionEnd = p;
     }
     if (p < End_ && (*p == 'e' || *p == 'E')) {
-      isFloat = true;
+      exponent = true;
       ++p;
       if (p < End_ && (*p == '+' || *p == '-')) ++p;
-      const char* exponent = p;
+      const char* exponentDigits = p;
       while (p < End_ && *p >= '0' && *p <= '9') ++p;
-      if (p == exponent) return false;
+      if (p == exponentDigits) return false;
     }
-    if (!isFloat) {
+    if (!fraction && !exponent) {
       if (intDigits > 18) return false;
       // The text of the number read: "-0" reads as 0.
-      cell.emplace(P_, p);
-      if (*cell == "-0") *cell = "0";
+      if (p - P_ == 2 && P_[0] == '-' && P_[1] == '0')
+        *Out_ += '0';
+      else
+        Out_->append(P_, p);
+      P_ = p;
+      return true;
+    }
+    if (!exponent && IsShortestText(digits, intDigits, fraction, fractionEnd)) {
+      Out_->append(P_, p);
       P_ = p;
       return true;
     }
@@ -293,46 +312,90 @@ class ServerListReader {
     // The text the JSON library writes for the number, as the general reader gives it.
     char buffer[64];
     char* last = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
-    cell.emplace(buffer, last);
+    Out_->append(buffer, last);
     P_ = p;
     return true;
+  }
+  // Whether the JSON library writes the number of these digits just as they
+  // stand: prices and the like ("346.74", "0.05"). With at most 15 significant
+  // digits the double read back gives the same shortest digits, as long as the
+  // fraction ends in no 0; the library keeps the plain form for up to 15
+  // digits before the point and no more than three zeros after "0.".
+  static bool IsShortestText(const char* digits, std::ptrdiff_t intDigits, const char* fraction,
+                             const char* fractionEnd) {
+    if (fractionEnd[-1] == '0') return false;
+    std::ptrdiff_t significant = 0;
+    if (intDigits == 1 && *digits == '0') {
+      const char* first = fraction;
+      while (first < fractionEnd && *first == '0') ++first;
+      if (first - fraction > 3) return false;
+      significant = fractionEnd - first;
+    } else {
+      significant = intDigits + (fractionEnd - fraction);
+    }
+    return intDigits <= 15 && significant <= 15;
   }
 
   const char* P_ = nullptr;
   const char* End_ = nullptr;
+  std::string* Out_ = nullptr;
 };
-
-}  // namespace
 
 ResultTable::ResultTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::optional<std::string>>> rows)
     : FieldNames_(std::move(fieldNames)), RowCount_(static_cast<int>(rows.size())), FieldTypes_(FieldNames_.size()) {
   const size_t fields = FieldNames_.size();
-  Cells_->reserve(rows.size() * fields);
-  for (auto& row : rows) {
+  std::string text;
+  Spans spans;
+  spans.reserve(rows.size() * fields);
+  for (const auto& row : rows) {
     // A short row reads as NULLs at its end; the cells past the names are none of the table's.
-    for (size_t i = 0; i < fields; ++i) Cells_->push_back(i < row.size() ? std::move(row[i]) : std::nullopt);
+    for (size_t i = 0; i < fields; ++i) {
+      if (i >= row.size() || !row[i]) {
+        spans.push_back({0, kNull});
+        continue;
+      }
+      spans.push_back({text.size(), row[i]->size()});
+      text += *row[i];
+      text += '\0';
+    }
   }
+  Text_ = std::make_shared<const std::string>(std::move(text));
+  Spans_ = std::make_shared<const Spans>(std::move(spans));
 }
 
-ResultTable::ResultTable(RowMajor, std::vector<std::string> fieldNames, std::vector<std::optional<std::string>> cells)
-    : FieldNames_(std::move(fieldNames)),
-      Cells_(std::make_shared<Cells>(std::move(cells))),
-      FieldTypes_(FieldNames_.size()) {
+ResultTable::ResultTable(std::vector<std::string> fieldNames, std::string text, Spans spans)
+    : FieldNames_(std::move(fieldNames)), FieldTypes_(FieldNames_.size()) {
   const size_t fields = FieldNames_.size();
-  if (fields == 0) {
-    Cells_->clear();
-    return;
-  }
-  Cells_->resize(Cells_->size() / fields * fields);
-  RowCount_ = static_cast<int>(Cells_->size() / fields);
+  if (fields == 0) return;
+  spans.resize(spans.size() / fields * fields);
+  RowCount_ = static_cast<int>(spans.size() / fields);
+  Text_ = std::make_shared<const std::string>(std::move(text));
+  Spans_ = std::make_shared<const Spans>(std::move(spans));
 }
+
+namespace {
+
+// Code built for AVX (some of the GUI libraries' drawing, for one) may leave
+// the upper halves of the vector registers in use when it returns. Until they
+// are cleared, every SSE instruction of ours waits on them: reading a long
+// list took more than twice its time in the client after such a paint.
+void ClearUpperVectorHalves() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  static const bool hasAvx = __builtin_cpu_supports("avx");
+  if (hasAvx) asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
+}  // namespace
 
 std::unique_ptr<ResultTable> ResultTable::Parse(std::string_view text) {
+  ClearUpperVectorHalves();
   std::vector<std::string> names;
   {
-    std::vector<std::optional<std::string>> cells;
-    if (ServerListReader().Read(text, names, cells) == ServerListReader::Outcome::Table)
-      return std::make_unique<ResultTable>(RowMajor{}, std::move(names), std::move(cells));
+    std::string cellText;
+    Spans cells;
+    if (ServerListReader().Read(text, names, cellText, cells) == ServerListReader::Outcome::Table)
+      return std::unique_ptr<ResultTable>(new ResultTable(std::move(names), std::move(cellText), std::move(cells)));
   }
   names.clear();
   std::vector<std::vector<std::optional<std::string>>> rows;
@@ -403,14 +466,13 @@ int ResultTable::FieldIndexID() const {
 const char* ResultTable::Get(int row, int field) const {
   if (row == 0 && field >= 0 && field < FieldCount()) return FieldNames_[field].c_str();
   if (row < 1 || row > RowCount() || field < 0 || field >= FieldCount()) return nullptr;
-  const auto& cell = At(row, field);
-  return cell ? cell->c_str() : nullptr;
+  const Span& cell = At(row, field);
+  return cell.Length == kNull ? nullptr : Text_->data() + cell.Offset;
 }
 
-const std::string* ResultTable::Cell(int row, int field) const {
-  if (row < 1 || row > RowCount() || field < 0 || field >= FieldCount()) return nullptr;
-  const auto& cell = At(row, field);
-  return cell ? &*cell : nullptr;
+std::optional<std::string_view> ResultTable::Cell(int row, int field) const {
+  if (row < 1 || row > RowCount() || field < 0 || field >= FieldCount()) return std::nullopt;
+  return View(At(row, field));
 }
 
 std::string ResultTable::GetString(int row, int field) const {
@@ -465,27 +527,23 @@ void ResultTable::SortFields(int field, bool ascending) {
   std::vector<int> order(static_cast<size_t>(RowCount_));
   for (int row = 0; row < RowCount_; ++row) order[static_cast<size_t>(row)] = row + 1;
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    const auto& x = At(a, field);
-    const auto& y = At(b, field);
+    const auto x = View(At(a, field));
+    const auto y = View(At(b, field));
     if (!x || !y) return ascending ? (!x && y) : (x && !y);
     if (numeric) {
-      const double dx = std::strtod(x->c_str(), nullptr), dy = std::strtod(y->c_str(), nullptr);
+      // The texts end in a NUL.
+      const double dx = std::strtod(x->data(), nullptr), dy = std::strtod(y->data(), nullptr);
       return ascending ? dx < dy : dy < dx;
     }
     return ascending ? *x < *y : *y < *x;
   });
-  // The cells in the new order; those of a table shared with a copy are copied.
+  // The spans in the new order; the texts stay where they are.
   const size_t fields = FieldNames_.size();
-  const bool shared = Cells_.use_count() > 1;
-  auto sorted = std::make_shared<Cells>();
-  sorted->reserve(Cells_->size());
+  auto sorted = std::make_shared<Spans>();
+  sorted->reserve(Spans_->size());
   for (const int row : order) {
-    auto first = Cells_->begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row - 1) * fields);
-    auto last = first + static_cast<std::ptrdiff_t>(fields);
-    if (shared)
-      sorted->insert(sorted->end(), first, last);
-    else
-      sorted->insert(sorted->end(), std::make_move_iterator(first), std::make_move_iterator(last));
+    auto first = Spans_->begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row - 1) * fields);
+    sorted->insert(sorted->end(), first, first + static_cast<std::ptrdiff_t>(fields));
   }
-  Cells_ = std::move(sorted);
+  Spans_ = std::move(sorted);
 }

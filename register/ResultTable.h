@@ -2,6 +2,7 @@
 // The framework's result table: named columns and rows of cell texts, parsed
 // from either list layout the server may send.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,11 +19,8 @@ class ResultTable {
   static std::unique_ptr<ResultTable> Parse(std::string_view json);
 
   ResultTable() = default;
-  // A copy costs no more than its field list: the rows are shared.
+  // A copy costs no more than its field list: the cells are shared.
   ResultTable(std::vector<std::string> fieldNames, std::vector<std::vector<std::optional<std::string>>> rows);
-  // The cells row after row, as many a row as there are fields.
-  struct RowMajor {};
-  ResultTable(RowMajor, std::vector<std::string> fieldNames, std::vector<std::optional<std::string>> cells);
 
   int RowCount() const { return RowCount_; }
   int FieldCount() const { return static_cast<int>(FieldNames_.size()); }
@@ -35,8 +33,9 @@ class ResultTable {
   // Rows count from 1, as in the framework (row 0 holds the names).
   // nullptr for a NULL cell or a position outside the table.
   const char* Get(int row, int field) const;
-  // The cell itself; nullptr for a NULL cell or a position outside the table.
-  const std::string* Cell(int row, int field) const;
+  // The cell itself; none for a NULL cell or a position outside the table.
+  // A NUL follows the text, so data() may be read as a C string too.
+  std::optional<std::string_view> Cell(int row, int field) const;
   std::string GetString(int row, int field) const;
   std::string GetString(int row, std::string_view fieldName) const;
 
@@ -55,17 +54,31 @@ class ResultTable {
   void SortFields(int field, bool ascending);
 
  private:
-  // The cell of a position inside the table.
-  const std::optional<std::string>& At(int row, int field) const {
-    return (*Cells_)[static_cast<size_t>(row - 1) * FieldNames_.size() + static_cast<size_t>(field)];
+  // Where a cell's text lies in Text_; Length kNull marks a NULL cell.
+  struct Span {
+    size_t Offset;
+    size_t Length;
+  };
+  static constexpr size_t kNull = SIZE_MAX;
+  using Spans = std::vector<Span>;
+  class ServerListReader;
+
+  ResultTable(std::vector<std::string> fieldNames, std::string text, Spans spans);
+  const Span& At(int row, int field) const {
+    return (*Spans_)[static_cast<size_t>(row - 1) * FieldNames_.size() + static_cast<size_t>(field)];
+  }
+  std::optional<std::string_view> View(const Span& span) const {
+    if (span.Length == kNull) return std::nullopt;
+    return std::string_view(Text_->data() + span.Offset, span.Length);
   }
 
   std::vector<std::string> FieldNames_;
-  // All cells in one run, row after row: a table of many rows is one block
-  // to fill, walk and free, not a block a row.
-  using Cells = std::vector<std::optional<std::string>>;
-  // A copy of a table shares its cells until one of the two sorts them.
-  std::shared_ptr<Cells> Cells_ = std::make_shared<Cells>();
+  // All cell texts in one block, each followed by a NUL, and where each cell
+  // lies in it, row after row: a table of many rows is two blocks to fill,
+  // walk and free, not one a cell. Copies share both; sorting makes new
+  // spans over the same text.
+  std::shared_ptr<const std::string> Text_ = std::make_shared<const std::string>();
+  std::shared_ptr<const Spans> Spans_ = std::make_shared<const Spans>();
   int RowCount_ = 0;
   std::vector<std::optional<ColumnType>> FieldTypes_;
   std::vector<int> ContentSizes_;

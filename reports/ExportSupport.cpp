@@ -85,12 +85,12 @@ int ExportColumns::operator[](std::string_view name) const {
 }
 
 std::string CellText(const ResultTable& table, int row, int field) {
-  const std::string* cell = table.Cell(row, field);
-  return cell ? *cell : std::string();
+  const auto cell = table.Cell(row, field);
+  return cell ? std::string(*cell) : std::string();
 }
 
 double CellNumber(const ResultTable& table, int row, int field) {
-  const std::string* cell = table.Cell(row, field);
+  const auto cell = table.Cell(row, field);
   if (!cell || cell->empty()) return 0;
   double value = 0;
   const char* begin = cell->data();
@@ -101,7 +101,7 @@ double CellNumber(const ResultTable& table, int row, int field) {
 }
 
 int32_t CellInteger(const ResultTable& table, int row, int field) {
-  const std::string* cell = table.Cell(row, field);
+  const auto cell = table.Cell(row, field);
   if (!cell) return 0;
   int32_t value = 0;
   const char* begin = cell->data();

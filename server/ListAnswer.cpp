@@ -22,18 +22,7 @@ char* WriteQuotedUtf8(char* p, const unsigned char* s, size_t n) {
   size_t i = 0;
   while (i < n) {
     // A run of plain ASCII and two-byte characters (Cyrillic) goes in one copy.
-    size_t run = i;
-    while (run < n) {
-      const unsigned char b = s[run];
-      if (b < 0x80) {
-        if (b < 0x20 || b == '"' || b == '\\') break;
-        ++run;
-      } else if (b >= 0xC2 && b <= 0xDF && run + 1 < n && (s[run + 1] & 0xC0) == 0x80) {
-        run += 2;
-      } else {
-        break;
-      }
-    }
+    const size_t run = i + PlainJsonTextRun(s + i, n - i);
     if (run > i) {
       std::memcpy(p, s + i, run - i);
       p += run - i;
@@ -88,12 +77,12 @@ char* WriteBlob(char* p, const void* data, size_t size) {
   return p + encoded.size();
 }
 
-char* WriteNumberOrNull(char* p, sqlite3_stmt* stmt, int column, int type) {
-  switch (type) {
-    case SQLITE_INTEGER: return std::to_chars(p, p + kNumberRoom, sqlite3_column_int64(stmt, column)).ptr;
+char* WriteNumberOrNull(char* p, const SqliteCell& cell) {
+  switch (cell.Type) {
+    case SQLITE_INTEGER: return std::to_chars(p, p + kNumberRoom, sqlite3_value_int64(cell.Value)).ptr;
     case SQLITE_FLOAT: {
       // JSON has no infinity or NaN (SELECT 1e999 makes one).
-      const double value = sqlite3_column_double(stmt, column);
+      const double value = sqlite3_value_double(cell.Value);
       if (!std::isfinite(value)) break;
       // Exactly printf's "%.15g".
       return std::to_chars(p, p + kNumberRoom, value, std::chars_format::general, 15).ptr;
@@ -113,11 +102,14 @@ size_t SizeLimit(int type, size_t bytes) {
 }  // namespace
 
 SqliteCell SqliteCell::Read(sqlite3_stmt* stmt, int column) {
-  SqliteCell cell{sqlite3_column_type(stmt, column), nullptr, 0};
-  if (cell.Type == SQLITE_TEXT) cell.Data = sqlite3_column_text(stmt, column);
-  if (cell.Type == SQLITE_BLOB) cell.Data = sqlite3_column_blob(stmt, column);
-  if (cell.Type == SQLITE_TEXT || cell.Type == SQLITE_BLOB)
-    cell.Bytes = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+  // The cell's value rather than the column: a column call checks the
+  // connection and takes its mutex each time, a list asks hundreds of
+  // thousands of them, and the statement is in this thread's hands alone.
+  sqlite3_value* value = sqlite3_column_value(stmt, column);
+  SqliteCell cell{sqlite3_value_type(value), nullptr, 0, value};
+  if (cell.Type == SQLITE_TEXT) cell.Data = sqlite3_value_text(value);
+  if (cell.Type == SQLITE_BLOB) cell.Data = sqlite3_value_blob(value);
+  if (cell.Type == SQLITE_TEXT || cell.Type == SQLITE_BLOB) cell.Bytes = static_cast<size_t>(sqlite3_value_bytes(value));
   return cell;
 }
 
@@ -150,7 +142,7 @@ void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::
     else if (cell.Type == SQLITE_BLOB)
       p = WriteBlob(p, cell.Data, cell.Bytes);
     else
-      p = WriteNumberOrNull(p, stmt, static_cast<int>(c), cell.Type);
+      p = WriteNumberOrNull(p, cell);
   }
   *p++ = '}';
   out.resize(static_cast<size_t>(p - out.data()));
@@ -212,7 +204,7 @@ void TListAnswer::AddRow() {
     else if (cell.Type == SQLITE_BLOB)
       p = WriteBlob(p, cell.Data, cell.Bytes);
     else
-      p = WriteNumberOrNull(p, Stmt_, c, cell.Type);
+      p = WriteNumberOrNull(p, cell);
     length += static_cast<size_t>(p - start);
     if (length > MaxBytes_) TooBig();
   }

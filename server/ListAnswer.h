@@ -16,6 +16,7 @@ struct SqliteCell {
   int Type;
   const void* Data;  // text or blob
   size_t Bytes;
+  sqlite3_value* Value;
 
   static SqliteCell Read(sqlite3_stmt* stmt, int column);
 };

@@ -66,9 +66,9 @@ void ExpectSameTable(const std::string& text) {
   for (int f = 0; f < table->FieldCount(); ++f) EXPECT_EQ(table->FieldName(f), expected->Names[f]);
   for (int r = 0; r < table->RowCount(); ++r)
     for (int f = 0; f < table->FieldCount(); ++f) {
-      const std::string* cell = table->Cell(r + 1, f);
+      const auto cell = table->Cell(r + 1, f);
       const auto& want = expected->Rows[r][f];
-      EXPECT_EQ(cell != nullptr, want.has_value()) << "row " << r << " field " << f;
+      EXPECT_EQ(cell.has_value(), want.has_value()) << "row " << r << " field " << f;
       if (cell && want) {
         EXPECT_EQ(*cell, *want) << "row " << r << " field " << f;
       }
@@ -105,6 +105,27 @@ TEST(ListParse, EveryKindOfCellAndAnswer) {
   ExpectSameTable("{\"fieldCount\":1,\"values\":[\"v\",\"a\x01\"],\"rowCount\":1}");
   ExpectSameTable("{\"fieldCount\":1,\"values\":[\"v\",\"a\xff\"],\"rowCount\":1}");
   ExpectSameTable("{\"fieldCount\":1,\"values\":[\"v\",\"\xc0\x80\"],\"rowCount\":1}");
+}
+
+// Plain text is judged eight bytes at a time: an escape, a byte that is no
+// UTF-8 or a longer character is caught at every place of such a window.
+TEST(ListParse, EveryByteToLookAtIsCaughtWhereverItStands) {
+  const std::string pieces[] = {"\\\"", "\\\\", "\\u0041", "\x01", "\x1f", "\xc0\x80", "\xc1\xbf", "\xe2\x82\xac",
+                                "\xf0\x9f\x98\x80", "\x80", "\xd0", "\xff", "\xed\xa0\x80"};
+  const std::string fills[] = {"abcdefghijklmnopqrstu", "ЯБВГДЕЖЗИКЛМНОПРСТУФХ", "А Б В Г Д Е Ж З И К Л"};
+  for (const auto& fill : fills)
+    for (const auto& piece : pieces)
+      for (size_t at = 0; at <= 17; ++at)
+        ExpectSameTable("{\"fieldCount\":1,\"values\":[\"v\",\"" + fill.substr(0, at) + piece + fill.substr(at) +
+                        "\",1],\"rowCount\":2}\n");
+}
+
+// Prices come as the server writes them ("%.15g"); those the JSON library
+// writes back digit for digit are taken as they stand, the others converted.
+TEST(ListParse, DecimalsReadAsTheLibraryWritesThem) {
+  ExpectSameTable(R"({"fieldCount":1,"values":["v",346.74,0.05,-0.5,0.0001,0.00001,0.000123,123456789012345.1,)"
+                  R"(12345678901234.5,1234567890123456,0.123456789012345,0.1234567890123456,1.10,-0.0,)"
+                  R"(999999999999999.9,100000000000000.5,7.0],"rowCount":16})");
 }
 
 TEST(ListParse, RandomAnswersOfTheServersLayout) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Database.h"
+#include "JsonValues.h"
 #include "ScopedTempDir.h"
 #include "ServerText.h"
 
@@ -68,6 +69,34 @@ TEST_F(ListAnswerTest, CellsOfEveryKind) {
     EXPECT_EQ(List(std::string("SELECT ") + c.Select + " AS v"),
               std::string("{\"fieldCount\":1,\"values\":[\"v\",") + c.Cell + "],\"rowCount\":1}\n");
   }
+}
+
+// Plain text is judged eight bytes at a time: whatever must be escaped or
+// replaced is caught at every place of such a window, in ASCII and in
+// Cyrillic around it.
+TEST_F(ListAnswerTest, EveryByteToEscapeOrReplaceIsCaughtWhereverItStands) {
+  const std::string pieces[] = {"\"", "\\", "\x01", "\x1f", "\x7f", "\xc0\x80", "\xc1\xbf", "\xe2\x82\xac",
+                                "\xf0\x9f\x98\x80", "\x80", "\xd0", "\xff", "\xed\xa0\x80"};
+  const std::string fills[] = {"abcdefghijklmnopqrstu", "ЯБВГДЕЖЗИКЛМНОПРСТУФХ", "А Б В Г Д Е Ж З И К Л"};
+  const auto hex = [](const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char b : bytes) {
+      out += digits[b >> 4];
+      out += digits[b & 15];
+    }
+    return out;
+  };
+  for (const auto& fill : fills)
+    for (const auto& piece : pieces)
+      for (size_t at = 0; at <= 17; ++at) {
+        const std::string text = fill.substr(0, at) + piece + fill.substr(at);
+        SCOPED_TRACE(hex(text));
+        std::string cell;
+        AppendJsonQuoted(cell, text);
+        EXPECT_EQ(List("SELECT CAST(X'" + hex(text) + "' AS TEXT) AS v"),
+                  "{\"fieldCount\":1,\"values\":[\"v\"," + cell + "],\"rowCount\":1}\n");
+      }
 }
 
 TEST_F(ListAnswerTest, RealsReadExactlyAsPrintfWrites) {

@@ -50,7 +50,7 @@ TEST_F(RussianDesktop, PricesKeepTheirDecimalsBothWays) {
 
   double price = 0;
   const std::string text = "49.99";
-  FieldFromText(ColumnType::Float, FieldRef(&price), &text);
+  FieldFromText(ColumnType::Float, FieldRef(&price), std::string_view(text));
   EXPECT_DOUBLE_EQ(price, 49.99);
   EXPECT_EQ(InlineParameter(BoundValue(12.5)), ":(12.5):");
   EXPECT_EQ(FloatToJson(0.1).dump(), "0.1");

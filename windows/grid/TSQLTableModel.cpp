@@ -17,7 +17,7 @@ namespace {
 constexpr long long kCellsFreedBeside = 20000;
 
 // A JSON number as the server sends it, read without the process locale.
-bool ReadNumber(const std::string& text, double& value) {
+bool ReadNumber(std::string_view text, double& value) {
   if (text.empty()) return false;
   const char first = text.front();
   // from_chars would also take "inf" and "nan", which are no numbers here.
@@ -29,12 +29,12 @@ bool ReadNumber(const std::string& text, double& value) {
 
 // A Boolean cell reads false when absent, "0" or beginning with "fals", and
 // true otherwise (1, true and the like).
-bool ReadsTrue(const std::string* cell) {
-  if (cell == nullptr || cell->empty() || *cell == "0") return false;
-  return !(cell->size() >= 4 && strncasecmp(cell->c_str(), "fals", 4) == 0);
+bool ReadsTrue(std::optional<std::string_view> cell) {
+  if (!cell || cell->empty() || *cell == "0") return false;
+  return !(cell->size() >= 4 && strncasecmp(cell->data(), "fals", 4) == 0);
 }
 
-int Utf8Length(const std::string& text) {
+int Utf8Length(std::string_view text) {
   int count = 0;
   for (const char c : text)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
@@ -42,9 +42,9 @@ int Utf8Length(const std::string& text) {
 }
 
 // An ISO 8601 text whose time part is not midnight.
-bool HasTimeOfDay(const std::string& text) {
+bool HasTimeOfDay(std::string_view text) {
   const auto t = text.find('T');
-  if (t == std::string::npos) return false;
+  if (t == std::string_view::npos) return false;
   for (size_t i = t + 1; i < text.size(); ++i)
     if (text[i] >= '1' && text[i] <= '9') return true;
   return false;
@@ -122,21 +122,21 @@ QString TSQLTableModel::HintText(int column, int row) const {
 }
 
 QString TSQLTableModel::FormattedText(int column, int row) const {
-  const std::string* cell = fTable->Cell(row, column);
-  if (cell == nullptr) return QString();
+  const auto cell = fTable->Cell(row, column);
+  if (!cell) return QString();
   const auto type = fTable->FieldType(column);
   if (type == ColumnType::DateTime && !cell->empty()) {
     try {
-      return QString::fromStdString(FormatDateString(*cell, HasTimeOfDay(*cell)));
+      return QString::fromStdString(FormatDateString(std::string(*cell), HasTimeOfDay(*cell)));
     } catch (const EConvertError&) {
-      return QString::fromStdString(*cell);
+      return QString::fromUtf8(cell->data(), static_cast<qsizetype>(cell->size()));
     }
   }
   const int decimals = fColumns[column].Decimals;
   double value = 0;
   if (decimals >= 0 && ReadNumber(*cell, value))
     return QString::fromStdString(FloatToStrF(value, TFloatFormat::ffFixed, 18, decimals));
-  return QString::fromStdString(*cell);
+  return QString::fromUtf8(cell->data(), static_cast<qsizetype>(cell->size()));
 }
 
 bool TSQLTableModel::CellChecked(int column, int row) const {
@@ -153,8 +153,8 @@ void TSQLTableModel::GuessNumericType(int column) {
   bool any = false;
   double value = 0;
   for (int row = 1; row <= fTable->RowCount(); ++row) {
-    const std::string* cell = fTable->Cell(row, column);
-    if (cell == nullptr || cell->empty()) continue;
+    const auto cell = fTable->Cell(row, column);
+    if (!cell || cell->empty()) continue;
     if (!ReadNumber(*cell, value)) return;
     any = true;
   }
@@ -177,7 +177,7 @@ int TSQLTableModel::ColumnWeight(int column) const {
   if (forced >= 0) return forced;
   long long total = 0;
   for (int row = 1; row <= rows; ++row)
-    if (const std::string* cell = fTable->Cell(row, column)) total += Utf8Length(*cell);
+    if (const auto cell = fTable->Cell(row, column)) total += Utf8Length(*cell);
   return std::max(2, static_cast<int>(total / rows));
 }
 
@@ -193,7 +193,7 @@ std::vector<int> TSQLTableModel::ColumnWeights() const {
   std::vector<long long> totals(static_cast<size_t>(columns));
   for (int row = 1; row <= rows; ++row)
     for (int column = 0; column < columns; ++column)
-      if (const std::string* cell = fTable->Cell(row, column)) totals[static_cast<size_t>(column)] += Utf8Length(*cell);
+      if (const auto cell = fTable->Cell(row, column)) totals[static_cast<size_t>(column)] += Utf8Length(*cell);
   for (int column = 0; column < columns; ++column) {
     const int forced = fTable->FieldContentSize(column);
     weights[static_cast<size_t>(column)] =

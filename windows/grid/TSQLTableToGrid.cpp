@@ -279,7 +279,7 @@ int TSQLTableToGrid::SearchColumn() const {
   for (int column = 0; column < table->FieldCount(); ++column) {
     const auto type = table->FieldType(column);
     if (type && *type != ColumnType::Text) continue;
-    const std::string* cell = table->Cell(1, column);
+    const auto cell = table->Cell(1, column);
     if (cell && !cell->empty() && std::any_of(cell->begin(), cell->end(), [](char c) {
           return !((c >= '0' && c <= '9') || c == '.' || c == '-');
         }))

@@ -37,7 +37,7 @@ const std::array<const char*, 3> kMOCaptions = {"№", "Наименование
 // A cell as a number; missing, empty or not a number reads as 0. Only a
 // whole decimal number counts: "12abc", "nan" and "inf" are no numbers.
 double CellNumber(const ResultTable& table, int row, int column, bool* empty = nullptr) {
-  const std::string* cell = table.Cell(row, column);
+  const auto cell = table.Cell(row, column);
   double value = 0;
   bool read = false;
   if (cell && !cell->empty()) {
@@ -50,7 +50,7 @@ double CellNumber(const ResultTable& table, int row, int column, bool* empty = n
 }
 
 bool CellIsOne(const ResultTable& table, int row, int column) {
-  const std::string* cell = table.Cell(row, column);
+  const auto cell = table.Cell(row, column);
   return cell && (*cell == "1" || *cell == "true");
 }
 
