@@ -67,8 +67,9 @@ inline size_t Utf8SequenceLength(const unsigned char* s, size_t available) {
 // that needs no check beyond a glance: ASCII but for '"', '\\' and control
 // characters, and well-formed two-byte characters (Cyrillic). Eight bytes
 // are judged at a time where they allow it; the lists of the register are
-// mostly such text, and every cell of them passes through here.
-inline size_t PlainJsonTextRun(const unsigned char* s, size_t n) {
+// mostly such text, and every cell of them passes through here. With copyTo
+// the run is also copied there as it is judged (room for n bytes).
+inline size_t PlainJsonTextRun(const unsigned char* s, size_t n, char* copyTo = nullptr) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kHigh = 0x8080808080808080ULL;
   // Each 16-bit lane a lead byte 110xxxxx followed by a continuation byte 10xxxxxx.
@@ -84,26 +85,31 @@ inline size_t PlainJsonTextRun(const unsigned char* s, size_t n) {
     if (std::endian::native == std::endian::little && n - i >= 8) {
       uint64_t w;
       std::memcpy(&w, s + i, 8);
+      bool plain = false;
       if ((w & kHigh) == 0) {
         // Bytes below 0x20 are those that lose their high bit when 0x20 is taken off.
         const bool control = ((w - kOnes * 0x20) & ~w & kHigh) != 0;
-        if (!control && !hasZeroByte(w ^ (kOnes * '"')) && !hasZeroByte(w ^ (kOnes * '\\'))) {
-          i += 8;
-          continue;
-        }
+        plain = !control && !hasZeroByte(w ^ (kOnes * '"')) && !hasZeroByte(w ^ (kOnes * '\\'));
       } else if ((w & kPairMask) == kPairBits) {
         const uint64_t lead = w & kLeadBits;
-        if (((lead - kLaneOnes) & ~lead & kLaneHigh) == 0) {
-          i += 8;
-          continue;
-        }
+        plain = ((lead - kLaneOnes) & ~lead & kLaneHigh) == 0;
+      }
+      if (plain) {
+        if (copyTo) std::memcpy(copyTo + i, &w, 8);
+        i += 8;
+        continue;
       }
     }
     const unsigned char b = s[i];
     if (b < 0x80) {
       if (b < 0x20 || b == '"' || b == '\\') break;
+      if (copyTo) copyTo[i] = static_cast<char>(b);
       ++i;
     } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+      if (copyTo) {
+        copyTo[i] = static_cast<char>(b);
+        copyTo[i + 1] = static_cast<char>(s[i + 1]);
+      }
       i += 2;
     } else {
       break;

@@ -721,7 +721,7 @@ bool ReadsTheClock(std::string_view sql) {
 }
 }  // namespace
 
-std::string TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access) {
+std::shared_ptr<const std::string> TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access) {
   // Without a session only Options is read, whose rows are few and short;
   // its answer need not take more memory than that.
   const size_t limit = access.Level == TAccess::Kind::Anonymous ? std::min<size_t>(MaxListAnswer_, 4u << 20)
@@ -735,8 +735,9 @@ std::string TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess&
     for (const auto& kept : Answers_)
       if (kept.Commits == commits && kept.Key == key) return kept.Answer;
   }
-  std::string answer = LeaseReader()->Run(sql, access, ListTimeLimit(access), limit);
-  if (answer.size() >= kKeptAnswerMin && answer.size() <= kKeptAnswersMax / kKeptAnswerCount && !ReadsTheClock(sql)) {
+  auto answer = std::make_shared<const std::string>(LeaseReader()->Run(sql, access, ListTimeLimit(access), limit));
+  if (answer->size() >= kKeptAnswerMin && answer->size() <= kKeptAnswersMax / kKeptAnswerCount &&
+      !ReadsTheClock(sql)) {
     std::lock_guard<std::mutex> lock(AnswersMutex_);
     std::erase_if(Answers_, [&](const KeptAnswer& kept) { return kept.Commits != Commits_ || kept.Key == key; });
     if (Answers_.size() >= kKeptAnswerCount) Answers_.erase(Answers_.begin());

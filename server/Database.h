@@ -117,7 +117,8 @@ class TRegisterDatabase {
   // Runs one read-only statement under the access rules on a reading
   // connection of its own (see TListReader) and returns the list. Needs no
   // Lock(): the last committed state is read while writes go on.
-  std::string RunListQuery(std::string_view sql, const TAccess& access);
+  // The answer may be shared with the answers kept for the next asker.
+  std::shared_ptr<const std::string> RunListQuery(std::string_view sql, const TAccess& access);
   // The limits of a list query: 256 MiB of answer (4 MiB without a
   // session), and 30 s for the administrative account, 10 s for an
   // organisation user, 2 s without a session; lower limits lower them all.
@@ -267,7 +268,7 @@ class TRegisterDatabase {
   struct KeptAnswer {
     uint64_t Commits;
     std::string Key;
-    std::string Answer;
+    std::shared_ptr<const std::string> Answer;
   };
   std::mutex AnswersMutex_;
   std::vector<KeptAnswer> Answers_;

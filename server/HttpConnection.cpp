@@ -455,7 +455,7 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
     answer += "\r\n";
   };
   if (!keepAlive) field("Connection", "close");
-  field("Content-Length", decimal(reply.Body.size()));
+  field("Content-Length", decimal(reply.BodyText().size()));
   field("Content-Type", reply.ContentType);
   if (keepAlive) field("Keep-Alive", kKeepAlive);
   if (!reply.Location.empty()) field("Location", reply.Location);
@@ -463,14 +463,26 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
     field("Server-InternalState", decimal(state));
   answer += "\r\n";
   // The head and the body go out together, the body never copied: it may be large.
-  auto parts = std::make_shared<std::pair<std::string, std::string>>(std::move(answer), std::string());
-  if (withBody) parts->second = std::move(reply.Body);
-  const size_t total = parts->first.size() + parts->second.size();
+  struct Parts {
+    std::string Head;
+    std::string Own;
+    std::shared_ptr<const std::string> Shared;
+    std::string_view Body;
+  };
+  auto parts = std::make_shared<Parts>();
+  parts->Head = std::move(answer);
+  if (withBody) {
+    parts->Own = std::move(reply.Body);
+    parts->Shared = std::move(reply.SharedBody);
+    parts->Body = parts->Shared ? std::string_view(*parts->Shared) : std::string_view(parts->Own);
+  }
+  const size_t total = parts->Head.size() + parts->Body.size();
   // Most answers fit the socket's buffer at once: no write to wait for, and no deadline to set.
-  iovec pieces[2] = {{parts->first.data(), parts->first.size()}, {parts->second.data(), parts->second.size()}};
+  iovec pieces[2] = {{parts->Head.data(), parts->Head.size()},
+                     {const_cast<char*>(parts->Body.data()), parts->Body.size()}};
   msghdr message{};
   message.msg_iov = pieces;
-  message.msg_iovlen = parts->second.empty() ? 1 : 2;
+  message.msg_iovlen = parts->Body.empty() ? 1 : 2;
   const ssize_t sent = sendmsg(Socket_.native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
   if (sent == static_cast<ssize_t>(total)) {
     if (Buffer_.size() == 0) {
@@ -485,11 +497,11 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   }
   if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;  // the client has gone
   const size_t done = sent > 0 ? static_cast<size_t>(sent) : 0;
-  const size_t headLeft = done < parts->first.size() ? parts->first.size() - done : 0;
-  const size_t bodyDone = done - (parts->first.size() - headLeft);
+  const size_t headLeft = done < parts->Head.size() ? parts->Head.size() - done : 0;
+  const size_t bodyDone = done - (parts->Head.size() - headLeft);
   const std::array<net::const_buffer, 2> rest = {
-      net::buffer(parts->first.data() + (parts->first.size() - headLeft), headLeft),
-      net::buffer(parts->second.data() + bodyDone, parts->second.size() - bodyDone)};
+      net::buffer(parts->Head.data() + (parts->Head.size() - headLeft), headLeft),
+      net::buffer(parts->Body.data() + bodyDone, parts->Body.size() - bodyDone)};
   Answer_ = parts;
   SetDeadline(Clock::now() + Service_.Limits.Write);
   net::async_write(Socket_, rest, beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));

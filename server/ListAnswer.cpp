@@ -21,14 +21,11 @@ char* WriteQuotedUtf8(char* p, const unsigned char* s, size_t n) {
   *p++ = '"';
   size_t i = 0;
   while (i < n) {
-    // A run of plain ASCII and two-byte characters (Cyrillic) goes in one copy.
-    const size_t run = i + PlainJsonTextRun(s + i, n - i);
-    if (run > i) {
-      std::memcpy(p, s + i, run - i);
-      p += run - i;
-      i = run;
-      if (i == n) break;
-    }
+    // A run of plain ASCII and two-byte characters (Cyrillic) is copied as it is judged.
+    const size_t run = PlainJsonTextRun(s + i, n - i, p);
+    p += run;
+    i += run;
+    if (i == n) break;
     const unsigned char c = s[i];
     if (c < 0x80) {
       *p++ = '\\';
@@ -77,6 +74,29 @@ char* WriteBlob(char* p, const void* data, size_t size) {
   return p + encoded.size();
 }
 
+// A real that is the nearest double to a number of cents (prices, sums,
+// markups: nearly every real of the register) as "%.15g" writes it, without
+// the general conversion; nullptr for any other. r / 100 rounds to the
+// nearest double just as reading the decimal text does, so the two agree
+// exactly when they are equal; with at most 15 digits that text is also the
+// one "%.15g" rounds to, in its plain form since 0.01 <= |value| < 1e13.
+char* WriteCents(char* p, double value) {
+  if (!(std::fabs(value) < 1e13) || value == 0) return nullptr;
+  const double scaled = value * 100;
+  const auto cents = static_cast<long long>(std::llround(scaled));
+  if (static_cast<double>(cents) / 100 != value) return nullptr;
+  unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
+  if (cents < 0) *p++ = '-';
+  p = std::to_chars(p, p + kNumberRoom, magnitude / 100).ptr;
+  const unsigned fraction = static_cast<unsigned>(magnitude % 100);
+  if (fraction != 0) {
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) *p++ = static_cast<char>('0' + fraction % 10);
+  }
+  return p;
+}
+
 char* WriteNumberOrNull(char* p, const SqliteCell& cell) {
   switch (cell.Type) {
     case SQLITE_INTEGER: return std::to_chars(p, p + kNumberRoom, sqlite3_value_int64(cell.Value)).ptr;
@@ -84,6 +104,7 @@ char* WriteNumberOrNull(char* p, const SqliteCell& cell) {
       // JSON has no infinity or NaN (SELECT 1e999 makes one).
       const double value = sqlite3_value_double(cell.Value);
       if (!std::isfinite(value)) break;
+      if (char* end = WriteCents(p, value)) return end;
       // Exactly printf's "%.15g".
       return std::to_chars(p, p + kNumberRoom, value, std::chars_format::general, 15).ptr;
     }
@@ -101,16 +122,17 @@ size_t SizeLimit(int type, size_t bytes) {
 
 }  // namespace
 
-SqliteCell SqliteCell::Read(sqlite3_stmt* stmt, int column) {
+void SqliteCell::Read(sqlite3_stmt* stmt, int column) {
   // The cell's value rather than the column: a column call checks the
   // connection and takes its mutex each time, a list asks hundreds of
   // thousands of them, and the statement is in this thread's hands alone.
-  sqlite3_value* value = sqlite3_column_value(stmt, column);
-  SqliteCell cell{sqlite3_value_type(value), nullptr, 0, value};
-  if (cell.Type == SQLITE_TEXT) cell.Data = sqlite3_value_text(value);
-  if (cell.Type == SQLITE_BLOB) cell.Data = sqlite3_value_blob(value);
-  if (cell.Type == SQLITE_TEXT || cell.Type == SQLITE_BLOB) cell.Bytes = static_cast<size_t>(sqlite3_value_bytes(value));
-  return cell;
+  Value = sqlite3_column_value(stmt, column);
+  Type = sqlite3_value_type(Value);
+  Data = nullptr;
+  Bytes = 0;
+  if (Type == SQLITE_TEXT) Data = sqlite3_value_text(Value);
+  if (Type == SQLITE_BLOB) Data = sqlite3_value_blob(Value);
+  if (Type == SQLITE_TEXT || Type == SQLITE_BLOB) Bytes = static_cast<size_t>(sqlite3_value_bytes(Value));
 }
 
 void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::string>& keys) {
@@ -127,7 +149,7 @@ void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::
   size_t room = 1;
   for (size_t c = 0; c < keys.size(); ++c) {
     Cell& cell = cells[c];
-    cell = SqliteCell::Read(stmt, static_cast<int>(c));
+    cell.Read(stmt, static_cast<int>(c));
     room += keys[c].size() + SizeLimit(cell.Type, cell.Bytes);
   }
   const size_t start = out.size();
@@ -187,7 +209,8 @@ void TListAnswer::AddRow() {
   size_t least = static_cast<size_t>(Columns_);
   Cells_.resize(static_cast<size_t>(Columns_));
   for (int c = 0; c < Columns_; ++c) {
-    const SqliteCell& cell = Cells_[static_cast<size_t>(c)] = SqliteCell::Read(Stmt_, c);
+    SqliteCell& cell = Cells_[static_cast<size_t>(c)];
+    cell.Read(Stmt_, c);
     least += cell.Bytes + 1;
   }
   if (Length_ + least > MaxBytes_) TooBig();

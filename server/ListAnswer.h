@@ -18,7 +18,9 @@ struct SqliteCell {
   size_t Bytes;
   sqlite3_value* Value;
 
-  static SqliteCell Read(sqlite3_stmt* stmt, int column);
+  // Filled in place, field by field: a cell built aside and copied in whole
+  // would be read back before its parts are stored, a stall on every cell.
+  void Read(sqlite3_stmt* stmt, int column);
 };
 
 // Appends the statement's current row as one JSON object: keys[c], the text

@@ -334,7 +334,7 @@ ServerReply RegisterServer::ListQuery(const std::string& sql, const TAccess& acc
   if (sql.find_first_not_of(" \t\r\n") == std::string::npos) return Error(400, "no SQL given");
   try {
     ServerReply reply;
-    reply.Body = Db_->RunListQuery(sql, access);
+    reply.SharedBody = Db_->RunListQuery(sql, access);
     return reply;
   } catch (const RequestError& e) {
     // Without a session a refused table asks for a sign-in rather than a right.

@@ -3,11 +3,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 struct ServerReply {
   int Status = 200;
   std::string Body;
+  // A body the server keeps as well (a long list's answer, kept for the next
+  // asker): sent in place of Body, without being copied.
+  std::shared_ptr<const std::string> SharedBody;
+  std::string_view BodyText() const { return SharedBody ? std::string_view(*SharedBody) : std::string_view(Body); }
   std::string ContentType = "application/json; charset=UTF-8";
   std::string Location;  // for 201
   // How long the answer waits before it is sent (a slowed-down sign-in); the

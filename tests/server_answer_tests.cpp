@@ -24,7 +24,7 @@ class ListAnswerTest : public ::testing::Test {
     db_ = std::make_unique<TRegisterDatabase>((dir_.Path() / "register.db3").string(), *model_);
     admin_.Level = TAccess::Kind::Admin;
   }
-  std::string List(const std::string& sql) { return db_->RunListQuery(sql, admin_); }
+  std::string List(const std::string& sql) { return *db_->RunListQuery(sql, admin_); }
 
   ScopedTempDir dir_;
   std::unique_ptr<TSQLModel> model_;
@@ -108,6 +108,16 @@ TEST_F(ListAnswerTest, RealsReadExactlyAsPrintfWrites) {
   std::uniform_real_distribution<double> price(0, 100000);
   std::string expected = "{\"fieldCount\":1,\"values\":[\"v\"";
   char text[64];
+  // Prices at the edges of the plain form and of a cent, then random ones.
+  const double edges[] = {0.01,  -0.01, 0.005, 0.015, 0.1,   0.3,   0.1 + 0.2, 1,      -1,     100,
+                          12.5,  0.05,  1e-5,  1e12,  9999999999999.99, 1e13, 1e13 + 0.5, 123456789012.34, 5e-324};
+  for (const double value : edges) {
+    insert.Reset();
+    insert.Bind(1, value);
+    insert.Step();
+    std::snprintf(text, sizeof text, "%.15g", value);
+    expected += std::string(",") + text;
+  }
   for (int i = 0; i < 2000; ++i) {
     double value = price(random);
     if (i % 3 == 0) value = std::round(value * 100) / 100;
@@ -119,7 +129,7 @@ TEST_F(ListAnswerTest, RealsReadExactlyAsPrintfWrites) {
     std::snprintf(text, sizeof text, "%.15g", value);
     expected += std::string(",") + text;
   }
-  expected += "],\"rowCount\":2000}\n";
+  expected += "],\"rowCount\":" + std::to_string(2000 + std::size(edges)) + "}\n";
   EXPECT_EQ(List("SELECT v FROM Reals ORDER BY rowid"), expected);
 }
 

@@ -194,7 +194,7 @@ TEST(GroupCommit, EveryAnswerIsHandedBackOnceItsCommitIsOnDisk) {
   db.WhenDurable(db.CommitsSoFar(), [&](const std::string&) { late = true; });
   EXPECT_FALSE(late);
   const std::string stored =
-      db.RunListQuery("SELECT count(*) AS n FROM Options WHERE Value='x'", TAccess{TAccess::Kind::Admin});
+      *db.RunListQuery("SELECT count(*) AS n FROM Options WHERE Value='x'", TAccess{TAccess::Kind::Admin});
   EXPECT_NE(stored.find("[\"n\"," + std::to_string(kWriters * kWrites) + "]"), std::string::npos) << stored;
 }
 
