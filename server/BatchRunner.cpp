@@ -43,6 +43,15 @@ class BatchReader : public nlohmann::json_sax<nlohmann::json> {
   bool number_float(number_float_t v, const string_t&) override { return Scalar(v); }
   bool string(string_t& v) override {
     if (Level_ == ListLevel_ && Expect_ == Expect::Command) return Command(v);
+    // A row's texts go into it as they are read, without a JSON value between.
+    if (Level_ == ListLevel_ + 1 && Expect_ == Expect::Object) {
+      TRecordStore::PutText(*Current_.Table, Current_.Values, Key_, std::move(v));
+      return true;
+    }
+    if (Level_ == ListLevel_ + 1 && Expect_ == Expect::Array) {
+      TRecordStore::PutSimpleText(*Current_.Table, Current_.Values, Position_++, std::move(v));
+      return true;
+    }
     return Scalar(nlohmann::json(std::move(v)));
   }
   bool binary(binary_t&) override { throw RequestError(400, "binary values are not JSON"); }

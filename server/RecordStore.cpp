@@ -23,6 +23,22 @@ bool IsHidden(const ColumnDescriptor& column) {
   return column.Type == ColumnType::Blob || column.Name == "PasswordHashHexa";
 }
 
+SqlValue ValueFromText(const ColumnDescriptor& column, std::string&& s) {
+  if (s.starts_with("\xEF\xBF\xB0")) {
+    BlobValue blob;
+    if (!Base64Decode(std::string_view(s).substr(3), blob.Bytes))
+      throw RequestError(400, "malformed blob value of " + column.Name);
+    return blob;
+  }
+  if (column.Type == ColumnType::Boolean) return int64_t{JsonToBool(nlohmann::json(s)) ? 1 : 0};
+  // No column of the register holds more than a line or two; a huge text
+  // would only swell every list that shows it.
+  if (s.size() > kMaxTextBytes)
+    throw RequestError(400, "a text of " + column.Name + " longer than " + std::to_string(kMaxTextBytes) +
+                                " bytes is refused");
+  return std::move(s);
+}
+
 SqlValue ValueFromJson(const ColumnDescriptor& column, const nlohmann::json& v) {
   switch (v.type()) {
     case nlohmann::json::value_t::null: return std::monostate{};
@@ -32,22 +48,7 @@ SqlValue ValueFromJson(const ColumnDescriptor& column, const nlohmann::json& v) 
     case nlohmann::json::value_t::number_float:
       if (column.Type == ColumnType::Boolean) return int64_t{v.get<double>() != 0 ? 1 : 0};
       return v.get<double>();
-    case nlohmann::json::value_t::string: {
-      const auto& s = v.get_ref<const std::string&>();
-      if (s.starts_with("\xEF\xBF\xB0")) {
-        BlobValue blob;
-        if (!Base64Decode(std::string_view(s).substr(3), blob.Bytes))
-          throw RequestError(400, "malformed blob value of " + column.Name);
-        return blob;
-      }
-      if (column.Type == ColumnType::Boolean) return int64_t{JsonToBool(v) ? 1 : 0};
-      // No column of the register holds more than a line or two; a huge text
-      // would only swell every list that shows it.
-      if (s.size() > kMaxTextBytes)
-        throw RequestError(400, "a text of " + column.Name + " longer than " + std::to_string(kMaxTextBytes) +
-                                    " bytes is refused");
-      return s;
-    }
+    case nlohmann::json::value_t::string: return ValueFromText(column, std::string(v.get_ref<const std::string&>()));
     default: throw RequestError(400, "value of " + column.Name + " is not a scalar");
   }
 }
@@ -81,30 +82,68 @@ SqlValue LiteralValue(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The column a keyed value goes to; throws for an unknown or repeated column.
+int KeyedColumn(const TableDescriptor& table, const RowValues& values, const std::string& key) {
+  const int index = table.ColumnIndex(key);
+  if (index < 0) throw RequestError(400, "unknown column " + key + " of " + table.Name);
+  for (const auto& entry : values.Columns)
+    if (entry.first == index) throw RequestError(400, "column " + key + " given twice");
+  return index;
+}
+
+// The column of the position-th value of a SIMPLE array (blobs take none).
+// A batch asks it for every value of every row of one table: the columns
+// that take values are listed once for the table last asked about.
+int SimpleColumn(const TableDescriptor& table, size_t position) {
+  thread_local const TableDescriptor* listed = nullptr;
+  thread_local size_t listedColumns = 0;
+  thread_local std::vector<int> columns;
+  // The address alone could be a later model's table in a test program.
+  if (listed != &table || listedColumns != table.Columns.size()) {
+    columns.clear();
+    for (size_t i = 0; i < table.Columns.size(); ++i)
+      if (table.Columns[i].Type != ColumnType::Blob) columns.push_back(static_cast<int>(i));
+    listed = &table;
+    listedColumns = table.Columns.size();
+  }
+  if (position >= columns.size()) throw RequestError(400, "SIMPLE holds too many values for " + table.Name);
+  return columns[position];
+}
+
+}  // namespace
+
 void TRecordStore::PutValue(const TableDescriptor& table, RowValues& values, const std::string& key,
                             const nlohmann::json& value) {
   if (IsIdKey(key)) {
     values.ForcedID = IdFromJson(value);
     return;
   }
-  const int index = table.ColumnIndex(key);
-  if (index < 0) throw RequestError(400, "unknown column " + key + " of " + table.Name);
-  for (const auto& entry : values.Columns)
-    if (entry.first == index) throw RequestError(400, "column " + key + " given twice");
+  const int index = KeyedColumn(table, values, key);
   values.Columns.emplace_back(index, ValueFromJson(table.Columns[static_cast<size_t>(index)], value));
+}
+
+void TRecordStore::PutText(const TableDescriptor& table, RowValues& values, const std::string& key,
+                           std::string&& text) {
+  if (IsIdKey(key)) {
+    values.ForcedID = IdFromJson(nlohmann::json(std::move(text)));
+    return;
+  }
+  const int index = KeyedColumn(table, values, key);
+  values.Columns.emplace_back(index, ValueFromText(table.Columns[static_cast<size_t>(index)], std::move(text)));
 }
 
 void TRecordStore::PutSimpleValue(const TableDescriptor& table, RowValues& values, size_t position,
                                   const nlohmann::json& value) {
-  size_t seen = 0;
-  for (size_t i = 0; i < table.Columns.size(); ++i) {
-    if (table.Columns[i].Type == ColumnType::Blob) continue;
-    if (seen++ == position) {
-      values.Columns.emplace_back(static_cast<int>(i), ValueFromJson(table.Columns[i], value));
-      return;
-    }
-  }
-  throw RequestError(400, "SIMPLE holds too many values for " + table.Name);
+  const int index = SimpleColumn(table, position);
+  values.Columns.emplace_back(index, ValueFromJson(table.Columns[static_cast<size_t>(index)], value));
+}
+
+void TRecordStore::PutSimpleText(const TableDescriptor& table, RowValues& values, size_t position,
+                                 std::string&& text) {
+  const int index = SimpleColumn(table, position);
+  values.Columns.emplace_back(index, ValueFromText(table.Columns[static_cast<size_t>(index)], std::move(text)));
 }
 
 void TRecordStore::CheckSimpleComplete(const TableDescriptor& table, const RowValues& values) {

@@ -41,6 +41,10 @@ class TRecordStore {
   // position counts the values given so far.
   static void PutSimpleValue(const TableDescriptor& table, RowValues& values, size_t position,
                              const nlohmann::json& value);
+  // The same for a text value, which is moved in rather than copied: a batch
+  // brings hundreds of thousands of them.
+  static void PutText(const TableDescriptor& table, RowValues& values, const std::string& key, std::string&& text);
+  static void PutSimpleText(const TableDescriptor& table, RowValues& values, size_t position, std::string&& text);
   static void CheckSimpleComplete(const TableDescriptor& table, const RowValues& values);
 
   // {"ID":n,...simple columns...} without the password hash; nullopt when

@@ -64,6 +64,14 @@ TEST(ServerText, Utf8Validation) {
       {"\xFF", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.Text), c.Valid) << c.Text;
+  // Text is judged eight bytes at a time where it allows: a fault is caught
+  // at every place of such a window, in ASCII and in Cyrillic around it.
+  for (const auto& c : cases)
+    for (const std::string fill : {"abcdefghijklmnopqrstu", "ЯБВГДЕЖЗИКЛМНОПРСТУФХ"})
+      for (size_t at = 0; at <= 17; at += fill[0] == 'a' ? 1 : 2) {
+        const std::string text = fill.substr(0, at) + c.Text + fill.substr(at);
+        EXPECT_EQ(IsValidUtf8(text), c.Valid) << text;
+      }
 }
 
 TEST(ServerText, ErrorBodyAndEscaping) {
