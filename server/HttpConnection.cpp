@@ -30,8 +30,9 @@ constexpr size_t kDrainBytes = 1024 * 1024;
 const char* const kKeepAlive = "timeout=2, max=100000";
 // A chunked body takes its memory in steps of at least this.
 constexpr size_t kBodyStep = 64 * 1024;
-// The head of an answer but for its content type and location.
-constexpr size_t kHeadRoom = 192;
+// The head's room but for the reason, the type and the location: the fixed
+// texts and the longest numbers of every field it may hold.
+constexpr size_t kHeadRoom = 256;
 
 const char* Reason(int status) {
   const char* reason = StatusReason(status);
@@ -233,7 +234,14 @@ void HttpConnection::OnHead(beast::error_code ec, size_t) {
     return;
   }
   const bool hasBody = !Parser_->is_done();
-  Admission_ = Service_.Admit ? Service_.Admit(Method(), Target(), hasBody) : HttpAdmission{};
+  if (Service_.Admit) {
+    const auto method = request.method_string();
+    const auto target = request.target();
+    Admission_ = Service_.Admit(std::string_view(method.data(), method.size()),
+                                std::string_view(target.data(), target.size()), hasBody);
+  } else {
+    Admission_ = HttpAdmission{};
+  }
   if (hasBody && Admission_.Refusal) {
     Refuse(Admission_.Refusal, true, Admission_.RefusalText);
     return;
@@ -436,53 +444,57 @@ void HttpConnection::Refuse(int status, bool close, std::string_view text) {
 
 void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   // The header order and texts of the answers the clients have always had.
-  // Made for every answer, so in one allocation and without number strings.
-  std::string answer;
-  answer.reserve(kHeadRoom + reply.ContentType.size() + reply.Location.size());
-  char number[24];
-  auto decimal = [&number](auto value) {
-    return std::string_view(number, static_cast<size_t>(std::to_chars(number, number + sizeof number, value).ptr - number));
+  // Made for every answer, so on the stack and without number strings; only
+  // an answer that must wait for the socket keeps a copy.
+  const std::string_view reason = Reason(reply.Status);
+  const size_t room = kHeadRoom + reason.size() + reply.ContentType.size() + reply.Location.size();
+  char onStack[512];
+  std::string spilled;
+  char* head = onStack;
+  if (room > sizeof onStack) {
+    spilled.resize(room);
+    head = spilled.data();
+  }
+  char* p = head;
+  const auto put = [&p](std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
   };
-  answer += "HTTP/1.1 ";
-  answer += decimal(reply.Status);
-  answer += ' ';
-  answer += Reason(reply.Status);
-  answer += "\r\n";
-  auto field = [&answer](std::string_view name, std::string_view value) {
-    answer.append(name);
-    answer += ": ";
-    answer.append(value);
-    answer += "\r\n";
+  const auto putNumber = [&p](auto value) { p = std::to_chars(p, p + 24, value).ptr; };
+  put("HTTP/1.1 ");
+  putNumber(reply.Status);
+  put(" ");
+  put(reason);
+  put("\r\n");
+  const auto field = [&put](std::string_view name, std::string_view value) {
+    put(name);
+    put(": ");
+    put(value);
+    put("\r\n");
   };
   if (!keepAlive) field("Connection", "close");
-  field("Content-Length", decimal(reply.BodyText().size()));
+  put("Content-Length: ");
+  putNumber(reply.BodyText().size());
+  put("\r\n");
   field("Content-Type", reply.ContentType);
   if (keepAlive) field("Keep-Alive", kKeepAlive);
   if (!reply.Location.empty()) field("Location", reply.Location);
-  if (const uint64_t state = Service_.InternalState ? Service_.InternalState() : 0)
-    field("Server-InternalState", decimal(state));
-  answer += "\r\n";
-  // The head and the body go out together, the body never copied: it may be large.
-  struct Parts {
-    std::string Head;
-    std::string Own;
-    std::shared_ptr<const std::string> Shared;
-    std::string_view Body;
-  };
-  auto parts = std::make_shared<Parts>();
-  parts->Head = std::move(answer);
-  if (withBody) {
-    parts->Own = std::move(reply.Body);
-    parts->Shared = std::move(reply.SharedBody);
-    parts->Body = parts->Shared ? std::string_view(*parts->Shared) : std::string_view(parts->Own);
+  if (const uint64_t state = Service_.InternalState ? Service_.InternalState() : 0) {
+    put("Server-InternalState: ");
+    putNumber(state);
+    put("\r\n");
   }
-  const size_t total = parts->Head.size() + parts->Body.size();
+  put("\r\n");
+  const std::string_view headText(head, static_cast<size_t>(p - head));
+  // The head and the body go out together, the body never copied: it may be large.
+  const std::string_view body = withBody ? reply.BodyText() : std::string_view();
+  const size_t total = headText.size() + body.size();
   // Most answers fit the socket's buffer at once: no write to wait for, and no deadline to set.
-  iovec pieces[2] = {{parts->Head.data(), parts->Head.size()},
-                     {const_cast<char*>(parts->Body.data()), parts->Body.size()}};
+  iovec pieces[2] = {{const_cast<char*>(headText.data()), headText.size()},
+                     {const_cast<char*>(body.data()), body.size()}};
   msghdr message{};
   message.msg_iov = pieces;
-  message.msg_iovlen = parts->Body.empty() ? 1 : 2;
+  message.msg_iovlen = body.empty() ? 1 : 2;
   const ssize_t sent = sendmsg(Socket_.native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
   if (sent == static_cast<ssize_t>(total)) {
     if (Buffer_.size() == 0) {
@@ -497,14 +509,26 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   }
   if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;  // the client has gone
   const size_t done = sent > 0 ? static_cast<size_t>(sent) : 0;
-  const size_t headLeft = done < parts->Head.size() ? parts->Head.size() - done : 0;
-  const size_t bodyDone = done - (parts->Head.size() - headLeft);
-  const std::array<net::const_buffer, 2> rest = {
-      net::buffer(parts->Head.data() + (parts->Head.size() - headLeft), headLeft),
-      net::buffer(parts->Body.data() + bodyDone, parts->Body.size() - bodyDone)};
-  Answer_ = parts;
+  struct Rest {
+    std::string Head;
+    std::string Own;
+    std::shared_ptr<const std::string> Shared;
+    std::string_view Body;
+  };
+  auto rest = std::make_shared<Rest>();
+  rest->Head = std::string(headText.substr(std::min(done, headText.size())));
+  const size_t bodyDone = done > headText.size() ? done - headText.size() : 0;
+  if (withBody) {
+    rest->Own = std::move(reply.Body);
+    rest->Shared = std::move(reply.SharedBody);
+    rest->Body = (rest->Shared ? std::string_view(*rest->Shared) : std::string_view(rest->Own)).substr(bodyDone);
+  }
+  const std::array<net::const_buffer, 2> buffers = {net::buffer(rest->Head.data(), rest->Head.size()),
+                                                    net::buffer(rest->Body.data(), rest->Body.size())};
+  Answer_ = rest;
   SetDeadline(Clock::now() + Service_.Limits.Write);
-  net::async_write(Socket_, rest, beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));
+  net::async_write(Socket_, buffers,
+                   beast::bind_front_handler(&HttpConnection::OnWritten, shared_from_this(), keepAlive));
 }
 
 void HttpConnection::OnWritten(bool keepAlive, beast::error_code ec, size_t) {

@@ -101,7 +101,7 @@ struct HttpService {
   using Handler = std::function<ServerReply(const std::string& method, const std::string& target,
                                             const std::string& body)>;
   using Logger = std::function<void(std::string_view method, std::string_view target, int status, double ms)>;
-  using Admitter = std::function<HttpAdmission(const std::string& method, const std::string& target, bool hasBody)>;
+  using Admitter = std::function<HttpAdmission(std::string_view method, std::string_view target, bool hasBody)>;
   Handler Handle;
   Logger Log;
   // Judges a request before its body is read; without it everything is work

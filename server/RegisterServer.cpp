@@ -88,6 +88,7 @@ struct RegisterServer::Route {
   // The URL's path, split at its slashes and decoded; a trailing slash adds
   // no segment.
   void SetPath(std::string_view path) {
+    Segments.reserve(4);
     for (size_t start = 0;;) {
       const size_t slash = path.find('/', start);
       Segments.push_back(UrlDecode(path.substr(start, slash - start), false));
@@ -107,7 +108,7 @@ struct RegisterServer::Route {
   }
   // What a caller without a session may reach: the clock, the handshake and
   // reads of Options (by ID, or a list query, whose tables the rules judge).
-  bool IsOpen(const std::string& method) const {
+  bool IsOpen(std::string_view method) const {
     if (method != "GET") return false;
     return Segments.size() == 1 || Is(1, "Timestamp") || Is(1, "Auth") || (Segments.size() == 3 && Is(1, "Options"));
   }
@@ -132,7 +133,7 @@ RegisterServer::RegisterServer(const ServerOptions& options)
     Db_->WhenDurable(commit, std::move(done));
   };
   service.StopWaiting = [this] { Db_->StopFlushing(); };
-  service.Admit = [this](const std::string& method, const std::string& target, bool hasBody) {
+  service.Admit = [this](std::string_view method, std::string_view target, bool hasBody) {
     return Admit(method, target, hasBody);
   };
   service.Limits = options.Http;
@@ -192,10 +193,10 @@ void RegisterServer::ShortenError(ServerReply& reply, const std::string& method,
   std::fflush(stderr);
 }
 
-HttpAdmission RegisterServer::Admit(const std::string& method, const std::string& target, bool hasBody) {
+HttpAdmission RegisterServer::Admit(std::string_view method, std::string_view target, bool hasBody) {
   HttpAdmission admission;
   if (target.empty() || target[0] != '/') return admission;
-  std::string_view url = std::string_view(target).substr(1);
+  std::string_view url = target.substr(1);
   const size_t signature = FindSignature(url);
   const std::string_view signedPart = signature == std::string_view::npos ? url : url.substr(0, signature - 1);
   const std::string_view path = signedPart.substr(0, signedPart.find('?'));

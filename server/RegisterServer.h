@@ -41,7 +41,7 @@ class RegisterServer {
   // How the HTTP layer takes a request, from its method and target alone:
   // whose share it takes, whether it may wait for a worker at all, and
   // whether a body it announces is refused unread. Never throws.
-  HttpAdmission Admit(const std::string& method, const std::string& target, bool hasBody);
+  HttpAdmission Admit(std::string_view method, std::string_view target, bool hasBody);
 
   // Binds the listening socket; returns the port, or -1 when binding failed,
   // with the reason in ListenError().

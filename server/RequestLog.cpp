@@ -1,6 +1,7 @@
 #include "RequestLog.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -51,7 +52,21 @@ std::string RequestLogLine(std::string_view method, std::string_view target, int
   p = std::to_chars(p, end, status).ptr;
   *p++ = ' ';
   // As "%.2f" writes it; a value too long for the room is no duration.
-  const auto duration = std::to_chars(p, end, ms, std::chars_format::fixed, 2);
+  std::to_chars_result duration{p, std::errc()};
+  const double hundredths = ms * 100;
+  const double whole = std::floor(hundredths);
+  if (ms >= 0 && ms < 1e6 && std::fabs(hundredths - whole - 0.5) > 1e-6) {
+    // Far enough from a half for the product's rounding not to matter: the
+    // common case of a request's milliseconds, without the general conversion.
+    const auto n = static_cast<long long>(whole) + (hundredths - whole > 0.5 ? 1 : 0);
+    p = std::to_chars(p, end, n / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + n % 100 / 10);
+    *p++ = static_cast<char>('0' + n % 10);
+    duration.ptr = p;
+  } else {
+    duration = std::to_chars(p, end, ms, std::chars_format::fixed, 2);
+  }
   std::string text;
   if (duration.ec == std::errc()) {
     p = duration.ptr;

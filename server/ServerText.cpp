@@ -62,6 +62,9 @@ int HexDigit(char c) {
 }  // namespace
 
 std::string UrlDecode(std::string_view s, bool plusIsSpace) {
+  // Most parts of a path have nothing to decode.
+  if (s.find('%') == std::string_view::npos && (!plusIsSpace || s.find('+') == std::string_view::npos))
+    return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {

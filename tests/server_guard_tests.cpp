@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "RequestLog.h"
 #include "ServerText.h"
@@ -42,6 +44,16 @@ TEST(RequestLog, TheDurationIsWrittenAsPrintfWritesIt) {
     EXPECT_EQ(RequestLogLine("STATE", "/root", 200, ms), expected) << ms;
   }
   EXPECT_EQ(RequestLogLine("GET", "/root/Timestamp", 408, 0.0), "GET /root/Timestamp 408 0.00 ms\n");
+  // Request times as they come: microseconds to minutes, and the halves of
+  // a hundredth that the product ms * 100 may move either way.
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 5000; ++i) {
+    double ms = std::ldexp(static_cast<double>(random() % 1000000) + 0.5, -static_cast<int>(random() % 30));
+    if (i % 2) ms = static_cast<double>(random() % 100000000) / 1000 + (i % 4 == 1 ? 0.005 : 0);
+    char expected[512];
+    std::snprintf(expected, sizeof expected, "STATE /root 200 %.2f ms\n", ms);
+    ASSERT_EQ(RequestLogLine("STATE", "/root", 200, ms), expected) << ms;
+  }
 }
 
 TEST(SignInThrottle, FailuresBeyondFiveAMinuteAreAnsweredEverLater) {

@@ -3,6 +3,11 @@
 // connections. The limits are scaled down through the server's unadvertised
 // options so that each case takes a second or two.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -194,6 +199,56 @@ TEST(HttpBodies, TheMemoryOfBodiesInFlightIsBounded) {
   cut.Close();
   ASSERT_EQ(admin.Request("GET", "root/Timestamp").Status, 200);
   EXPECT_EQ(admin.Signed("PUT", "root/Reason/Batch", body).Status, 200);
+}
+
+// An answer larger than the socket takes at once is sent in pieces as the
+// client reads: whole, and followed by the answer to the next request.
+TEST(HttpAnswers, ALongAnswerToASlowReaderArrivesWholeAndTheNextFollows) {
+  TestServer server;
+  RawRestClient admin(server.BaseUrl());
+  ASSERT_EQ(admin.Login(kAdmin, kAdminPassword), 200);
+  const std::string sql =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+      "SELECT i, printf('%01000d', i) AS v FROM n";
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  // A small receive buffer: the server's first send takes only part of the answer.
+  const int small = 4096;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  timeval timeout{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(server.Port()));
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string requests = Head("GET", admin.Sign("root"), sql.size()) + sql +
+                               "GET /root/Timestamp HTTP/1.1\r\nHost: x\r\n\r\n";
+  ASSERT_EQ(send(fd, requests.data(), requests.size(), MSG_NOSIGNAL), static_cast<ssize_t>(requests.size()));
+  std::string text;
+  char buffer[1024];
+  for (;;) {
+    const size_t second = text.find("HTTP/1.1", 1);
+    if (second != std::string::npos && text.find("\r\n\r\n", second) != std::string::npos &&
+        text.size() > text.find("\r\n\r\n", second) + 4)
+      break;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  const size_t headEnd = text.find("\r\n\r\n");
+  ASSERT_NE(headEnd, std::string::npos);
+  const size_t length = text.find("Content-Length: ");
+  ASSERT_LT(length, headEnd);
+  const size_t bodySize = std::stoul(text.substr(length + 16));
+  ASSERT_GT(bodySize, 4000000u);
+  ASSERT_GE(text.size(), headEnd + 4 + bodySize);
+  const auto list = nlohmann::json::parse(text.substr(headEnd + 4, bodySize), nullptr, false);
+  ASSERT_TRUE(list.is_object()) << text.substr(headEnd + 4, 200);
+  EXPECT_EQ(list["rowCount"], 4000);
+  EXPECT_EQ(list["values"].back(), std::string(996, '0') + "4000");
+  const std::string next = text.substr(headEnd + 4 + bodySize);
+  EXPECT_EQ(next.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << next.substr(0, 200);
 }
 
 class HttpSlowLink : public ::testing::Test {
