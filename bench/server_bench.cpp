@@ -4,7 +4,10 @@
 // rows (beside the same rows inserted straight into SQLite in this process),
 // and a 2,000-row list of records joined with the register; then the round
 // trip of a key lookup and of the clock over a kept-alive connection beside
-// a minimal Boost.Beast server that answers the very same bytes.
+// a minimal Boost.Beast server that answers the very same bytes (a program
+// of its own, as ours is). On a virtual machine the round trips depend on
+// where the system places each program; `taskset -c N server_bench` puts
+// all three on one CPU and leaves the work alone to compare.
 // Starts its own server (REGISTER_SERVER, or the one built beside it).
 // With --round-trips N it fills the register and makes only the round trips,
 // N of each (to profile the server under nothing else).
@@ -13,6 +16,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <thread>
 #include <cstdio>
@@ -167,6 +172,82 @@ class MinimalBeastServer {
   std::atomic<bool> Stopped_{false};
 };
 
+// The minimal server as a program of its own, started as ours is (this
+// program again, with --minimal-server): the system places a new program on
+// a CPU of its choosing, and a server thread of the client's own process
+// would start beside the client instead, which on a virtual machine, where
+// waking another CPU takes tens of microseconds, decides the round trip.
+class MinimalBeastProgram {
+ public:
+  explicit MinimalBeastProgram(const std::map<std::string, std::string>& answers) {
+    const std::string file = (Dir_.Path() / "answers").string();
+    {
+      std::FILE* out = std::fopen(file.c_str(), "wb");
+      if (!out) throw std::runtime_error("cannot write " + file);
+      for (const auto& [url, answer] : answers)
+        for (const std::string* text : {&url, &answer}) {
+          const uint64_t size = text->size();
+          std::fwrite(&size, sizeof size, 1, out);
+          std::fwrite(text->data(), 1, text->size(), out);
+        }
+      std::fclose(out);
+    }
+    int port[2];
+    if (pipe(port) != 0) throw std::runtime_error("pipe failed");
+    std::fflush(nullptr);
+    Pid_ = fork();
+    if (Pid_ < 0) throw std::runtime_error("fork failed");
+    if (Pid_ == 0) {
+      dup2(port[1], STDOUT_FILENO);
+      execl("/proc/self/exe", "server_bench", "--minimal-server", file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(port[1]);
+    char text[16] = {};
+    const ssize_t n = read(port[0], text, sizeof text - 1);
+    close(port[0]);
+    Port_ = n > 0 ? std::atoi(text) : 0;
+    if (Port_ == 0) throw std::runtime_error("the minimal server did not start");
+  }
+  ~MinimalBeastProgram() {
+    kill(Pid_, SIGKILL);
+    waitpid(Pid_, nullptr, 0);
+  }
+  int Port() const { return Port_; }
+
+  // The program's side: serves the answers of the file until it is killed.
+  static int Serve(const char* file) {
+    std::map<std::string, std::string> answers;
+    std::FILE* in = std::fopen(file, "rb");
+    if (!in) return 1;
+    for (;;) {
+      std::string texts[2];
+      bool whole = true;
+      for (std::string& text : texts) {
+        uint64_t size = 0;
+        if (std::fread(&size, sizeof size, 1, in) != 1) {
+          whole = false;
+          break;
+        }
+        text.resize(size);
+        if (std::fread(text.data(), 1, size, in) != size) return 1;
+      }
+      if (!whole) break;
+      answers.emplace(std::move(texts[0]), std::move(texts[1]));
+    }
+    std::fclose(in);
+    MinimalBeastServer server(std::move(answers));
+    std::printf("%d\n", server.Port());
+    std::fflush(stdout);
+    for (;;) pause();
+  }
+
+ private:
+  ScopedTempDir Dir_;
+  pid_t Pid_ = -1;
+  int Port_ = 0;
+};
+
 // One kept-alive connection that sends a request and reads its whole answer.
 class RoundTripper {
  public:
@@ -226,7 +307,7 @@ void CompareRoundTrips(TestServer& server, RawRestClient& client, const std::str
     newKeys.push_back("root/" + table + "/" + std::to_string(id));
     answers["/" + newKeys.back()] = ours.Get(client.Sign(newKeys.back()));
   }
-  MinimalBeastServer floor(answers);
+  MinimalBeastProgram floor(answers);
   RoundTripper minimal(floor.Port());
   RoundTrips clock, key, newKey;
   for (int i = 0; i < 200; ++i) {  // both warm
@@ -286,6 +367,7 @@ void CompareRoundTrips(TestServer& server, RawRestClient& client, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--minimal-server") return MinimalBeastProgram::Serve(argv[2]);
   const int roundTripsOnly = argc == 3 && std::string_view(argv[1]) == "--round-trips" ? std::atoi(argv[2]) : 0;
   if (!std::getenv("REGISTER_SERVER")) setenv("REGISTER_SERVER", REGISTER_SERVER_PATH, 1);
   curl_global_init(CURL_GLOBAL_DEFAULT);
