@@ -152,14 +152,7 @@ bool IsValidUtf8(std::string_view s) {
     if (std::endian::native == std::endian::little && s.size() - i >= 8) {
       uint64_t word;
       std::memcpy(&word, bytes + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
-      // Lead bytes 110xxxxx (not C0 or C1) each followed by a 10xxxxxx.
-      const uint64_t lead = word & 0x001E001E001E001EULL;
-      if ((word & 0xC0E0C0E0C0E0C0E0ULL) == 0x80C080C080C080C0ULL &&
-          ((lead - 0x0001000100010001ULL) & ~lead & 0x8000800080008000ULL) == 0) {
+      if (IsAsciiWord(word) || IsTwoByteCharacterWord(word)) {
         i += 8;
         continue;
       }

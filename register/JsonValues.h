@@ -63,6 +63,18 @@ inline size_t Utf8SequenceLength(const unsigned char* s, size_t available) {
   return length;
 }
 
+// Eight bytes, read little-endian, that are all ASCII.
+inline bool IsAsciiWord(uint64_t w) { return (w & 0x8080808080808080ULL) == 0; }
+
+// Eight bytes, read little-endian, that are four well-formed two-byte
+// characters (Cyrillic): each 16-bit lane a lead byte 110xxxxx other than
+// C0 and C1 (overlong), followed by a continuation byte 10xxxxxx.
+inline bool IsTwoByteCharacterWord(uint64_t w) {
+  if ((w & 0xC0E0C0E0C0E0C0E0ULL) != 0x80C080C080C080C0ULL) return false;
+  const uint64_t lead = w & 0x001E001E001E001EULL;  // the lead's bits that make it C2 or more
+  return ((lead - 0x0001000100010001ULL) & ~lead & 0x8000800080008000ULL) == 0;
+}
+
 // The length of the start of s[0, n) that a JSON string holds as it is and
 // that needs no check beyond a glance: ASCII but for '"', '\\' and control
 // characters, and well-formed two-byte characters (Cyrillic). Eight bytes
@@ -72,13 +84,6 @@ inline size_t Utf8SequenceLength(const unsigned char* s, size_t available) {
 inline size_t PlainJsonTextRun(const unsigned char* s, size_t n, char* copyTo = nullptr) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  // Each 16-bit lane a lead byte 110xxxxx followed by a continuation byte 10xxxxxx.
-  constexpr uint64_t kPairMask = 0xC0E0C0E0C0E0C0E0ULL;
-  constexpr uint64_t kPairBits = 0x80C080C080C080C0ULL;
-  // The lead's bits that make it C2 or more (C0 and C1 would be overlong).
-  constexpr uint64_t kLeadBits = 0x001E001E001E001EULL;
-  constexpr uint64_t kLaneOnes = 0x0001000100010001ULL;
-  constexpr uint64_t kLaneHigh = 0x8000800080008000ULL;
   const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
   size_t i = 0;
   while (i < n) {
@@ -86,13 +91,12 @@ inline size_t PlainJsonTextRun(const unsigned char* s, size_t n, char* copyTo = 
       uint64_t w;
       std::memcpy(&w, s + i, 8);
       bool plain = false;
-      if ((w & kHigh) == 0) {
+      if (IsAsciiWord(w)) {
         // Bytes below 0x20 are those that lose their high bit when 0x20 is taken off.
         const bool control = ((w - kOnes * 0x20) & ~w & kHigh) != 0;
         plain = !control && !hasZeroByte(w ^ (kOnes * '"')) && !hasZeroByte(w ^ (kOnes * '\\'));
-      } else if ((w & kPairMask) == kPairBits) {
-        const uint64_t lead = w & kLeadBits;
-        plain = ((lead - kLaneOnes) & ~lead & kLaneHigh) == 0;
+      } else {
+        plain = IsTwoByteCharacterWord(w);
       }
       if (plain) {
         if (copyTo) std::memcpy(copyTo + i, &w, 8);

@@ -242,25 +242,23 @@ class ResultTable::ServerListReader {
         p += length;
         continue;
       }
-      if (c < 0x20) return false;
-      if (c == '\\') {
-        out.append(start, p);
-        if (++p >= End_) return false;
-        switch (*p) {
-          case '"': out += '"'; break;
-          case '\\': out += '\\'; break;
-          case '/': out += '/'; break;
-          case 'b': out += '\b'; break;
-          case 'f': out += '\f'; break;
-          case 'n': out += '\n'; break;
-          case 'r': out += '\r'; break;
-          case 't': out += '\t'; break;
-          default: return false;  // \u and anything else: the general reader
-        }
-        start = ++p;
-        continue;
+      // Past the run only a backslash or a control character (which JSON
+      // has only escaped) is ASCII.
+      if (c != '\\') return false;
+      out.append(start, p);
+      if (++p >= End_) return false;
+      switch (*p) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        default: return false;  // \u and anything else: the general reader
       }
-      ++p;
+      start = ++p;
     }
     if (p >= End_) return false;
     out.append(start, p);

@@ -49,7 +49,7 @@ class BatchReader : public nlohmann::json_sax<nlohmann::json> {
       return true;
     }
     if (Level_ == ListLevel_ + 1 && Expect_ == Expect::Array) {
-      TRecordStore::PutSimpleText(*Current_.Table, Current_.Values, Position_++, std::move(v));
+      TRecordStore::PutSimpleText(*Current_.Table, Simple_, Current_.Values, Position_++, std::move(v));
       return true;
     }
     return Scalar(nlohmann::json(std::move(v)));
@@ -87,7 +87,7 @@ class BatchReader : public nlohmann::json_sax<nlohmann::json> {
   }
   bool end_array() override {
     if (Level_ == ListLevel_ + 1) {
-      TRecordStore::CheckSimpleComplete(*Current_.Table, Current_.Values);
+      TRecordStore::CheckSimpleComplete(*Current_.Table, Simple_, Current_.Values);
       Finish();
     } else if (Level_ == ListLevel_ && Expect_ != Expect::Command) {
       throw RequestError(400, "the last batch command lacks its operand");
@@ -135,6 +135,11 @@ class BatchReader : public nlohmann::json_sax<nlohmann::json> {
       Expect_ = Expect::Object;
     } else if (SameTextAscii(verb, "SIMPLE")) {
       Expect_ = Expect::Array;
+      // Listed once for the rows of a table that follow one another.
+      if (SimpleOf_ != table) {
+        Simple_ = table->SimpleColumns();
+        SimpleOf_ = table;
+      }
     } else if (SameTextAscii(verb, "DELETE")) {
       Current_.Verb = BatchCommand::Kind::Delete;
       Expect_ = Expect::ID;
@@ -148,7 +153,7 @@ class BatchReader : public nlohmann::json_sax<nlohmann::json> {
     if (Level_ == ListLevel_ + 1 && Expect_ == Expect::Object) {
       TRecordStore::PutValue(*Current_.Table, Current_.Values, Key_, v);
     } else if (Level_ == ListLevel_ + 1 && Expect_ == Expect::Array) {
-      TRecordStore::PutSimpleValue(*Current_.Table, Current_.Values, Position_++, v);
+      TRecordStore::PutSimpleValue(*Current_.Table, Simple_, Current_.Values, Position_++, v);
     } else if (Level_ == ListLevel_ && Expect_ == Expect::Count) {
       Plan.RowsPerTransaction = NonNegative(v, "automaticTransactionPerRow");
       Expect_ = Expect::Command;
@@ -197,6 +202,8 @@ class BatchReader : public nlohmann::json_sax<nlohmann::json> {
   BatchCommand Current_;
   std::string Key_;
   size_t Position_ = 0;
+  const TableDescriptor* SimpleOf_ = nullptr;
+  TRecordStore::SimpleColumns Simple_;  // the columns of SimpleOf_'s SIMPLE rows
 };
 
 }  // namespace

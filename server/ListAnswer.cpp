@@ -114,6 +114,13 @@ char* WriteNumberOrNull(char* p, const SqliteCell& cell) {
   return p + 4;
 }
 
+// The cell at p, with room for its SizeLimit().
+char* WriteCell(char* p, const SqliteCell& cell) {
+  if (cell.Type == SQLITE_TEXT) return WriteText(p, static_cast<const unsigned char*>(cell.Data), cell.Bytes);
+  if (cell.Type == SQLITE_BLOB) return WriteBlob(p, cell.Data, cell.Bytes);
+  return WriteNumberOrNull(p, cell);
+}
+
 size_t SizeLimit(int type, size_t bytes) {
   if (type == SQLITE_TEXT) return bytes * 6 + 3;             // every byte a \u00XX at worst
   if (type == SQLITE_BLOB) return (bytes + 2) / 3 * 4 + 6;  // the mark and base64
@@ -159,12 +166,7 @@ void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::
     const Cell& cell = cells[c];
     std::memcpy(p, keys[c].data(), keys[c].size());
     p += keys[c].size();
-    if (cell.Type == SQLITE_TEXT)
-      p = WriteText(p, static_cast<const unsigned char*>(cell.Data), cell.Bytes);
-    else if (cell.Type == SQLITE_BLOB)
-      p = WriteBlob(p, cell.Data, cell.Bytes);
-    else
-      p = WriteNumberOrNull(p, cell);
+    p = WriteCell(p, cell);
   }
   *p++ = '}';
   out.resize(static_cast<size_t>(p - out.data()));
@@ -222,12 +224,7 @@ void TListAnswer::AddRow() {
     char* const start = Reserve(SizeLimit(cell.Type, cell.Bytes) + 1);
     char* p = start;
     *p++ = ',';
-    if (cell.Type == SQLITE_TEXT)
-      p = WriteText(p, static_cast<const unsigned char*>(cell.Data), cell.Bytes);
-    else if (cell.Type == SQLITE_BLOB)
-      p = WriteBlob(p, cell.Data, cell.Bytes);
-    else
-      p = WriteNumberOrNull(p, cell);
+    p = WriteCell(p, cell);
     length += static_cast<size_t>(p - start);
     if (length > MaxBytes_) TooBig();
   }

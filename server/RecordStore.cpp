@@ -80,10 +80,6 @@ SqlValue LiteralValue(const std::string& text) {
   return text;
 }
 
-}  // namespace
-
-namespace {
-
 // The column a keyed value goes to; throws for an unknown or repeated column.
 int KeyedColumn(const TableDescriptor& table, const RowValues& values, const std::string& key) {
   const int index = table.ColumnIndex(key);
@@ -93,23 +89,10 @@ int KeyedColumn(const TableDescriptor& table, const RowValues& values, const std
   return index;
 }
 
-// The column of the position-th value of a SIMPLE array (blobs take none).
-// A batch asks it for every value of every row of one table: the columns
-// that take values are listed once for the table last asked about.
-int SimpleColumn(const TableDescriptor& table, size_t position) {
-  thread_local const TableDescriptor* listed = nullptr;
-  thread_local size_t listedColumns = 0;
-  thread_local std::vector<int> columns;
-  // The address alone could be a later model's table in a test program.
-  if (listed != &table || listedColumns != table.Columns.size()) {
-    columns.clear();
-    for (size_t i = 0; i < table.Columns.size(); ++i)
-      if (table.Columns[i].Type != ColumnType::Blob) columns.push_back(static_cast<int>(i));
-    listed = &table;
-    listedColumns = table.Columns.size();
-  }
-  if (position >= columns.size()) throw RequestError(400, "SIMPLE holds too many values for " + table.Name);
-  return columns[position];
+// The column of the position-th value of a SIMPLE array.
+int SimpleColumn(const TableDescriptor& table, const TRecordStore::SimpleColumns& simple, size_t position) {
+  if (position >= simple.size()) throw RequestError(400, "SIMPLE holds too many values for " + table.Name);
+  return static_cast<int>(simple[position] - table.Columns.data());
 }
 
 }  // namespace
@@ -134,22 +117,21 @@ void TRecordStore::PutText(const TableDescriptor& table, RowValues& values, cons
   values.Columns.emplace_back(index, ValueFromText(table.Columns[static_cast<size_t>(index)], std::move(text)));
 }
 
-void TRecordStore::PutSimpleValue(const TableDescriptor& table, RowValues& values, size_t position,
-                                  const nlohmann::json& value) {
-  const int index = SimpleColumn(table, position);
+void TRecordStore::PutSimpleValue(const TableDescriptor& table, const SimpleColumns& simple, RowValues& values,
+                                  size_t position, const nlohmann::json& value) {
+  const int index = SimpleColumn(table, simple, position);
   values.Columns.emplace_back(index, ValueFromJson(table.Columns[static_cast<size_t>(index)], value));
 }
 
-void TRecordStore::PutSimpleText(const TableDescriptor& table, RowValues& values, size_t position,
-                                 std::string&& text) {
-  const int index = SimpleColumn(table, position);
+void TRecordStore::PutSimpleText(const TableDescriptor& table, const SimpleColumns& simple, RowValues& values,
+                                 size_t position, std::string&& text) {
+  const int index = SimpleColumn(table, simple, position);
   values.Columns.emplace_back(index, ValueFromText(table.Columns[static_cast<size_t>(index)], std::move(text)));
 }
 
-void TRecordStore::CheckSimpleComplete(const TableDescriptor& table, const RowValues& values) {
-  size_t simple = 0;
-  for (const auto& c : table.Columns) simple += c.Type != ColumnType::Blob;
-  if (values.Columns.size() != simple)
+void TRecordStore::CheckSimpleComplete(const TableDescriptor& table, const SimpleColumns& simple,
+                                       const RowValues& values) {
+  if (values.Columns.size() != simple.size())
     throw RequestError(400, "SIMPLE holds too few values for " + table.Name);
 }
 
@@ -163,8 +145,9 @@ RowValues TRecordStore::ValuesFromObject(const TableDescriptor& table, const nlo
 RowValues TRecordStore::ValuesFromSimpleArray(const TableDescriptor& table, const nlohmann::json& array) const {
   if (!array.is_array()) throw RequestError(400, "SIMPLE expects an array of values");
   RowValues values;
-  for (size_t i = 0; i < array.size(); ++i) PutSimpleValue(table, values, i, array[i]);
-  CheckSimpleComplete(table, values);
+  const SimpleColumns simple = table.SimpleColumns();
+  for (size_t i = 0; i < array.size(); ++i) PutSimpleValue(table, simple, values, i, array[i]);
+  CheckSimpleComplete(table, simple, values);
   return values;
 }
 

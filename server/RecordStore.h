@@ -38,14 +38,19 @@ class TRecordStore {
   // The steps of the two above, one value at a time (for a streamed batch).
   static void PutValue(const TableDescriptor& table, RowValues& values, const std::string& key,
                        const nlohmann::json& value);
-  // position counts the values given so far.
-  static void PutSimpleValue(const TableDescriptor& table, RowValues& values, size_t position,
-                             const nlohmann::json& value);
+  // simple lists the columns a SIMPLE array fills (table.SimpleColumns()),
+  // taken once for all the rows of a table; position counts the values given
+  // so far.
+  using SimpleColumns = std::vector<const ColumnDescriptor*>;
+  static void PutSimpleValue(const TableDescriptor& table, const SimpleColumns& simple, RowValues& values,
+                             size_t position, const nlohmann::json& value);
   // The same for a text value, which is moved in rather than copied: a batch
   // brings hundreds of thousands of them.
   static void PutText(const TableDescriptor& table, RowValues& values, const std::string& key, std::string&& text);
-  static void PutSimpleText(const TableDescriptor& table, RowValues& values, size_t position, std::string&& text);
-  static void CheckSimpleComplete(const TableDescriptor& table, const RowValues& values);
+  static void PutSimpleText(const TableDescriptor& table, const SimpleColumns& simple, RowValues& values,
+                            size_t position, std::string&& text);
+  static void CheckSimpleComplete(const TableDescriptor& table, const SimpleColumns& simple,
+                                  const RowValues& values);
 
   // {"ID":n,...simple columns...} without the password hash; nullopt when
   // absent. Reads on a connection of its own: needs no Lock(). A row read
