@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QHeaderView>
+#include <QPointer>
 
+#include "AnimationEngine.h"
+#include "GrayOut.h"
 #include "ListPainting.h"
 #include "MainModes.h"
 #include "MainWindowFixture.h"
@@ -385,6 +389,65 @@ TEST_F(RecordSearchTest, TheFirstLetterTypedOnTheListOpensTheSearchInUpperCase) 
     EXPECT_EQ(search->cursorPosition(), 1);
     QTest::keyClick(search, Qt::Key_Escape);
   }
+}
+
+namespace {
+
+// Each key goes where the window system sends it: its press to the control
+// that has the focus then, its release to the one that has it afterwards
+// (to the pressed one when a question took the focus away meanwhile).
+void KeyToFocus(Qt::Key key, const QString& text = QString()) {
+  QPointer<QWidget> pressed = QApplication::focusWidget();
+  ASSERT_NE(pressed, nullptr) << "key " << key;
+  QTest::sendKeyEvent(QTest::Press, pressed, key, text, Qt::NoModifier);
+  QWidget* released = QApplication::focusWidget() ? QApplication::focusWidget() : pressed.data();
+  if (released) QTest::sendKeyEvent(QTest::Release, released, key, text, Qt::NoModifier);
+}
+
+void TypeToFocus(const QString& text) {
+  for (const QChar c : text) KeyToFocus(Qt::Key_unknown, QString(c));
+}
+
+}  // namespace
+
+TEST_F(RecordSearchTest, AfterASearchEnterAndEscTheKeysBelongToTheListAgain) {
+  ShowMainWindow();
+  Grid()->setFocus();
+  TRzPanel* panel = Main->tsList->pnlSearch;
+  const int resting = SearchPanelRestingTop();
+  struct Case {
+    QString Typed;
+    int Row;  // the row the search selects
+  };
+  const Case cases[] = {{QString::number(IDs[3]), 4}, {QStringLiteral("БЕТ"), 4}, {QStringLiteral("асп"), 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed.toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->y() == resting && !IsAnimating(panel); }));
+    Grid()->SetRow(1);
+    ASSERT_EQ(QApplication::focusWidget(), Grid());
+    TypeToFocus(c.Typed);
+    ASSERT_EQ(Grid()->Row(), c.Row);
+    KeyToFocus(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsDataLS));
+    KeyToFocus(Qt::Key_Escape, QStringLiteral("\x1b"));
+
+    EXPECT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsList));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Grid()));
+    // The panel rests out of sight once every slide has ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !IsAnimating(panel); }));
+    EXPECT_EQ(panel->y(), resting);
+    KeyToFocus(Qt::Key_Down);
+    EXPECT_EQ(Grid()->Row(), c.Row + 1);
+    KeyToFocus(Qt::Key_Up);
+    EXPECT_EQ(Grid()->Row(), c.Row);
+  }
+
+  // Delete asks at the first press.
+  Showings.clear();
+  KeyToFocus(Qt::Key_Delete, QStringLiteral("\x7f"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !Message->isVisible() && !GrayOutForms; }));
+  ASSERT_EQ(Showings.size(), 1u);
+  EXPECT_EQ(Showings[0].Caption, QStringLiteral("Удаление записи"));
 }
 
 TEST_F(RecordSearchTest, DoubleClickEditsUnlessTheGridWasScrolledSideways) {

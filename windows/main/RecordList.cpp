@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include "AnimationEngine.h"
 #include "Animations.h"
 #include "KeyFilters.h"
 #include "ListPainting.h"
@@ -189,7 +190,12 @@ void ClientSearchExit() {
   QPalette palette = edit->palette();
   palette.setColor(QPalette::Text, QColor(192, 192, 192));
   edit->setPalette(palette);
-  ToggleSearchPanel(QString());
+  // Leaving the box only ever hides the panel. The box is also left when the
+  // list page comes back from an entry page and hands the focus on to the
+  // grid; a toggle would then open the panel again and take the focus back.
+  TRzPanel* panel = frmMain->tsList->pnlSearch;
+  const int resting = SearchPanelRestingTop();
+  if (panel->y() != resting || IsAnimating(panel)) AnimateMove(panel, resting, 1);
 }
 
 void TrackHorizontalScroll(int action) { ListHScrolled = action != QAbstractSlider::SliderMove; }
