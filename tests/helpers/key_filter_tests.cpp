@@ -159,8 +159,8 @@ class KeyPressFilterTest : public ::testing::Test {
   QLineEdit* PriceBox() {
     auto* edit = new QLineEdit(&fWindow);
     edit->setMaxLength(9);
-    AttachKeyPressFilter(edit, [](QLineEdit* sender, char16_t& key) {
-      ValidateDecimalKey(key, sender->text(), true, false);
+    AttachKeyPressFilter(edit, [](QLineEdit*, const QString& text, char16_t& key) {
+      ValidateDecimalKey(key, text, true, false);
     });
     return edit;
   }
@@ -204,8 +204,8 @@ TEST_F(KeyPressFilterTest, ReplacedKeyIsTypedOverTheSelection) {
 TEST_F(KeyPressFilterTest, NumberOfPackagesTakesDigitsUpToTheLimit) {
   auto* edit = new QLineEdit(&fWindow);
   edit->setMaxLength(5);
-  AttachKeyPressFilter(edit, [](QLineEdit* sender, char16_t& key) {
-    ValidateDecimalKey(key, sender->text(), false, false);
+  AttachKeyPressFilter(edit, [](QLineEdit*, const QString& text, char16_t& key) {
+    ValidateDecimalKey(key, text, false, false);
   });
   TypeText(edit, QString::fromUtf8("1,2.3-aб4567"));
   EXPECT_EQ(edit->text(), "12345");
@@ -213,21 +213,73 @@ TEST_F(KeyPressFilterTest, NumberOfPackagesTakesDigitsUpToTheLimit) {
 
 TEST_F(KeyPressFilterTest, SeriesIsUpperCasedAndContractNumberTakesExtras) {
   auto* series = new QLineEdit(&fWindow);
-  AttachKeyPressFilter(series, [](QLineEdit*, char16_t& key) { ValidateCodeKey(key, false); });
+  AttachKeyPressFilter(series, [](QLineEdit*, const QString&, char16_t& key) { ValidateCodeKey(key, false); });
   TypeText(series, QString::fromUtf8("ab-ё/1._"));
   EXPECT_EQ(series->text(), QString::fromUtf8("AB-Ё/1"));
 
   auto* contract = new QLineEdit(&fWindow);
-  AttachKeyPressFilter(contract, [](QLineEdit*, char16_t& key) { ValidateCodeKey(key, true); });
+  AttachKeyPressFilter(contract, [](QLineEdit*, const QString&, char16_t& key) { ValidateCodeKey(key, true); });
   TypeText(contract, QString::fromUtf8("№12.к_3"));
   EXPECT_EQ(contract->text(), QString::fromUtf8("12.К_3"));
 }
 
-TEST_F(KeyPressFilterTest, PastedTextIsNotFiltered) {
+// What typing would add, judged against the text as it grows: the filter
+// sees each character's predecessors in place, the first character replaces
+// the selection, and a full box takes nothing more.
+TEST_F(KeyPressFilterTest, TypedCharactersFollowTheGrowingText) {
   QLineEdit* edit = PriceBox();
-  QApplication::clipboard()->setText("abc,,1");
-  edit->paste();
-  EXPECT_EQ(edit->text(), "abc,,1");
+  struct Case {
+    QString Typed;
+    QString Text;
+    qsizetype At;
+    qsizetype Replaced;
+    QString Added;
+  };
+  const Case cases[] = {
+      {"1 259,30", "", 0, 0, "1259,30"},
+      // Before the comma of "1,5" the digits are not after it.
+      {"234", "1,5", 1, 0, "234"},
+      {"234", "1,5", 3, 0, "2"},
+      // The comma over the selected "1,5" is judged against "1,5" and dropped;
+      // the digit after it replaces the selection.
+      {",7,", "1,5", 0, 3, "7,"},
+      // Nine characters at most, a selection making room.
+      {"123456789", "12345", 5, 0, "1234"},
+      {"123456789", "12345", 0, 5, "123456789"},
+      // No control characters, nothing outside the BMP (a pair of halves).
+      {QString::fromUtf8("1\t2\n3\r\b\u00854\U0001F600,5"), "", 0, 0, "1234,5"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeyPressFilterOf(edit)->TypedCharacters(c.Typed, c.Text, c.At, c.Replaced), c.Added)
+        << c.Typed.toStdString() << " into " << c.Text.toStdString();
+}
+
+// Pasted, dropped or typed several at once, characters pass the filter as
+// if typed one by one.
+TEST_F(KeyPressFilterTest, TextWithoutKeysPassesTheFilter) {
+  QLineEdit* edit = PriceBox();
+  const QString arriving = QStringLiteral("ab 12.5,7x");
+  const QString filtered = QStringLiteral("12,57");
+
+  QApplication::clipboard()->setText(arriving);
+  KeyPressFilterOf(edit)->Paste();
+  EXPECT_EQ(edit->text(), filtered);
+
+  edit->clear();
+  QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(edit->text(), filtered);
+
+  // One key that gives several characters, as an input method may.
+  edit->clear();
+  QKeyEvent several(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, arriving);
+  QApplication::sendEvent(edit, &several);
+  EXPECT_EQ(edit->text(), filtered);
+
+  // A read-only box takes nothing.
+  edit->clear();
+  edit->setReadOnly(true);
+  KeyPressFilterOf(edit)->Paste();
+  EXPECT_EQ(edit->text(), QString());
 }
 
 TEST_F(KeyPressFilterTest, ControlCharactersOfShortcutsAreDropped) {

@@ -1,18 +1,71 @@
 #include "KeyPressFilter.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+
+namespace {
+
+bool IsControlCharacter(char32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+
+}  // namespace
 
 TKeyPressFilter::TKeyPressFilter(QLineEdit* edit, TKeyPressHandler handler)
     : QObject(edit), fEdit(edit), fHandler(std::move(handler)) {
   edit->installEventFilter(this);
 }
 
-bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != fEdit || event->type() != QEvent::KeyPress || !fHandler) return false;
-  auto* keyEvent = static_cast<QKeyEvent*>(event);
+QString TKeyPressFilter::TypedCharacters(const QString& typed, QString text, qsizetype at, qsizetype replaced) const {
+  QString added;
+  if (!fHandler) return added;
+  const qsizetype limit = fEdit->maxLength();
+  for (const char32_t code : typed.toUcs4()) {
+    // A box that is full takes no further key, and its text no longer changes.
+    if (text.size() - replaced >= limit) break;
+    if (code > 0xFFFF || IsControlCharacter(code)) continue;
+    char16_t key = static_cast<char16_t>(code);
+    fHandler(fEdit, text, key);
+    if (key == 0 || IsControlCharacter(key)) continue;
+    text.replace(at, replaced, QChar(key));
+    ++at;
+    replaced = 0;
+    added += QChar(key);
+  }
+  return added;
+}
+
+void TKeyPressFilter::InsertTyped(const QString& text) {
+  if (fEdit->isReadOnly()) return;
+  const bool selected = fEdit->hasSelectedText();
+  const qsizetype at = selected ? fEdit->selectionStart() : fEdit->cursorPosition();
+  const qsizetype replaced = selected ? fEdit->selectedText().size() : 0;
+  const QString added = TypedCharacters(text, fEdit->text(), at, replaced);
+  // Nothing taken leaves the selection as a dropped key does.
+  if (!added.isEmpty()) fEdit->insert(added);
+}
+
+void TKeyPressFilter::Paste(QClipboard::Mode mode) { InsertTyped(QApplication::clipboard()->text(mode)); }
+
+bool TKeyPressFilter::KeyPress(QKeyEvent* keyEvent) {
   const QString text = keyEvent->text();
-  if (text.size() != 1) return false;
+  if (text.isEmpty()) {
+    // Shift+Insert: the clipboard as typed. Ctrl+V gives a control
+    // character, which the filters drop.
+    if (!keyEvent->matches(QKeySequence::Paste)) return false;
+    keyEvent->accept();
+    Paste();
+    return true;
+  }
+  if (text.size() > 1) {
+    keyEvent->accept();
+    InsertTyped(text);
+    return true;
+  }
   switch (keyEvent->key()) {
     // X11 gives Delete the character DEL; it is an editing key that types
     // nothing, as on a Windows keyboard, and must keep working.
@@ -27,7 +80,7 @@ bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
 
   const char16_t typed = text.at(0).unicode();
   char16_t key = typed;
-  fHandler(fEdit, key);
+  fHandler(fEdit, fEdit->text(), key);
   if (key == typed) return false;
   keyEvent->accept();
   // A changed character is put in as if typed: it replaces the selection and
@@ -36,6 +89,72 @@ bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
+// The edit's own menu, whose Paste goes through the filter.
+void TKeyPressFilter::ShowContextMenu(const QPoint& globalPos) {
+  QMenu* menu = fEdit->createStandardContextMenu();
+  if (!menu) return;
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  if (QAction* paste = EditMenuPasteAction(menu)) {
+    QObject::disconnect(paste, &QAction::triggered, fEdit, nullptr);
+    const QPointer<TKeyPressFilter> self(this);
+    connect(paste, &QAction::triggered, this, [self] {
+      if (self) self->Paste();
+    });
+  }
+  menu->popup(globalPos);
+}
+
+bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != fEdit || !fHandler) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      return KeyPress(static_cast<QKeyEvent*>(event));
+    case QEvent::ContextMenu:
+      ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+      event->accept();
+      return true;
+    case QEvent::MouseButtonRelease: {
+      // The X selection pasted with the middle button; the press has put
+      // the caret where the pointer is.
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::MiddleButton || !QApplication::clipboard()->supportsSelection() ||
+          fEdit->isReadOnly())
+        return false;
+      fEdit->deselect();
+      Paste(QClipboard::Selection);
+      mouse->accept();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!drop->mimeData()->hasText() || fEdit->isReadOnly()) return false;
+      // Dropped where the pointer is, beside any selection.
+      fEdit->setCursorPosition(fEdit->cursorPositionAt(drop->position().toPoint()));
+      drop->acceptProposedAction();
+      InsertTyped(drop->mimeData()->text());
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 TKeyPressFilter* AttachKeyPressFilter(QLineEdit* edit, TKeyPressHandler handler) {
   return new TKeyPressFilter(edit, std::move(handler));
+}
+
+QAction* EditMenuPasteAction(const QMenu* menu) {
+  // The entry has no name of its own in every Qt version; its caption is the
+  // line edit's translated "&Paste" followed by the shortcut.
+  const QString caption = QCoreApplication::translate("QLineEdit", "&Paste");
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() == QLatin1String("edit-paste") ||
+        (!action->isSeparator() && action->text().section(QLatin1Char('\t'), 0, 0) == caption))
+      return action;
+  }
+  return nullptr;
+}
+
+TKeyPressFilter* KeyPressFilterOf(const QLineEdit* edit) {
+  return edit->findChild<TKeyPressFilter*>(QString(), Qt::FindDirectChildrenOnly);
 }

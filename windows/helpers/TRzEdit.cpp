@@ -1,5 +1,7 @@
 #include "TRzEdit.h"
 
+#include "KeyPressFilter.h"
+
 TRzEdit::TRzEdit(QWidget* parent) : TRzEditBase(parent) {
   setAutoFillBackground(true);
   fFrame.ApplyBackground(this);
@@ -9,6 +11,13 @@ TRzEdit::TRzEdit(QWidget* parent) : TRzEditBase(parent) {
 void TRzEdit::SetFrameWidth(int width) {
   fFrame.FrameWidth = width;
   update();
+}
+
+void TRzEdit::paste() {
+  if (TKeyPressFilter* filter = KeyPressFilterOf(this))
+    filter->Paste();
+  else
+    QLineEdit::paste();
 }
 
 void TRzEdit::ForceUpperCase(const QString& text) {

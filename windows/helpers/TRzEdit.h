@@ -20,6 +20,12 @@ class TRzEdit : public TRzEditBase {
   bool UpperCase() const { return fUpperCase; }
   void SetUpperCase(bool upper) { fUpperCase = upper; }
 
+ public slots:
+  // The clipboard's text; through the key filter, as typed, when the box has
+  // one (the context menu's Paste, Shift+Insert and the middle button take
+  // that way too).
+  void paste();
+
  private:
   void ForceUpperCase(const QString& text);
 

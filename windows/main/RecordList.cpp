@@ -164,8 +164,7 @@ void ClientListKeyPress(char16_t key) {
   if (frmMain->pcMain->currentWidget() == frmMain->tsList) ToggleSearchPanel(QString(QChar(key)));
 }
 
-void ClientSearchKeyPress(char16_t& key) {
-  const QString text = frmMain->tsList->edtSearch->text();
+void ClientSearchKeyPress(char16_t& key, const QString& text) {
   if (text.isEmpty()) return;
   if (IsAllDigits(text))
     ValidateNumberKey(key, text);

@@ -46,7 +46,8 @@ void SearchRecord(const QString& text);
 // Slides the search panel up holding the text, or back to its resting place.
 void ToggleSearchPanel(const QString& text);
 void ClientListKeyPress(char16_t key);
-void ClientSearchKeyPress(char16_t& key);
+// The filter of the search box; text is the box's text before the key.
+void ClientSearchKeyPress(char16_t& key, const QString& text);
 void ClientSearchKeyUp();
 void ClientSearchEnter();
 void ClientSearchExit();

@@ -36,7 +36,7 @@ TBox* PlacedBox(QWidget* page, const QString& name, const QRect& place) {
 }
 
 // The amount boxes take the locale's separator and two decimals.
-void edtPriceKeyPress(QLineEdit* sender, char16_t& key) { ValidateDecimalKey(key, sender->text(), true, false); }
+void edtPriceKeyPress(QLineEdit*, const QString& text, char16_t& key) { ValidateDecimalKey(key, text, true, false); }
 
 // The date box's calendar with the buttons "Сегодня" and "Очистить" below
 // the month; either closes the calendar.
@@ -97,12 +97,13 @@ TDataPage::TDataPage(QWidget* parent) : QWidget(parent) {
   cbbReason = PlacedBox<TRzComboBox>(this, QStringLiteral("cbbReason"), QRect(30, 435, 931, 31));
   cbbReason->hide();
 
-  AttachKeyPressFilter(edtTotDrugQn,
-                       [](QLineEdit* sender, char16_t& key) { ValidateDecimalKey(key, sender->text(), false, false); });
+  AttachKeyPressFilter(edtTotDrugQn, [](QLineEdit*, const QString& text, char16_t& key) {
+    ValidateDecimalKey(key, text, false, false);
+  });
   AttachKeyPressFilter(edtMnfPrice, edtPriceKeyPress);
   AttachKeyPressFilter(edtPrcPrice, edtPriceKeyPress);
-  AttachKeyPressFilter(edtSeries, [](QLineEdit*, char16_t& key) { ValidateCodeKey(key, false); });
-  AttachKeyPressFilter(edtRekvNum, [](QLineEdit*, char16_t& key) { ValidateCodeKey(key, true); });
+  AttachKeyPressFilter(edtSeries, [](QLineEdit*, const QString&, char16_t& key) { ValidateCodeKey(key, false); });
+  AttachKeyPressFilter(edtRekvNum, [](QLineEdit*, const QString&, char16_t& key) { ValidateCodeKey(key, true); });
   for (TRzEdit* box : {edtTotDrugQn, edtMnfPrice, edtPrcPrice}) box->installEventFilter(this);
 }
 

@@ -260,7 +260,8 @@ void TfrmMain::BindHandlers() {
   connect(tsList->dgList, &TDrawGrid::DblClick, this, &TfrmMain::dgListDblClick);
   connect(tsList->dgList, &TDrawGrid::HorizontalScroll, this, [](int action) { TrackHorizontalScroll(action); });
 
-  AttachKeyPressFilter(tsList->edtSearch, [](QLineEdit*, char16_t& key) { ClientSearchKeyPress(key); });
+  AttachKeyPressFilter(tsList->edtSearch,
+                       [](QLineEdit*, const QString& text, char16_t& key) { ClientSearchKeyPress(key, text); });
   // The application's filter sees every event of the window's widgets first.
   qApp->installEventFilter(this);
 }
