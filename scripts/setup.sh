@@ -4,7 +4,7 @@
 
 REQUIRED_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libx11-dev
+  qt6-base-dev libgl-dev libx11-dev qt6-translations-l10n
   libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev libicu-dev
   libsqlite3-dev libboost-dev libssl-dev zlib1g-dev
   libminizip-dev libxlsxwriter-dev

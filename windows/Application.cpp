@@ -1,12 +1,17 @@
 #include "Application.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 #include "Session.h"
 
 #include <clocale>
+#include <memory>
 
 namespace {
 QPointer<QWidget> MainForm;
@@ -22,6 +27,25 @@ QString ApplicationTitle() { return Title; }
 void SetApplicationTitle(const QString& title) { Title = title; }
 
 void KeepNumbersInCLocale() { std::setlocale(LC_NUMERIC, "C"); }
+
+bool InstallQtTranslations(const QString& folder) {
+  // Owned by the application object, so that a later application object in
+  // the same process starts without it.
+  static QPointer<QTranslator> installed;
+  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+  const QString path = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+  // qtbase holds the texts of the widgets and dialogs.
+  if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        path))
+    return false;
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+  }
+  QCoreApplication::installTranslator(translator.get());
+  installed = translator.release();
+  return true;
+}
 
 namespace {
 

@@ -31,6 +31,14 @@ void SetApplicationTitle(const QString& title);
 // the C library.
 void KeepNumbersInCLocale();
 
+// Qt's own texts (the text boxes' context menus, the standard buttons and
+// dialogs) in Russian like the program's own, whatever the desktop's language.
+// The catalogue is looked for in the folder given, by default Qt's
+// translations folder, and replaces one installed before. False when none
+// could be loaded there: what was installed stays (at start-up nothing, and
+// Qt's texts stay in English), and the program runs on.
+bool InstallQtTranslations(const QString& folder = QString());
+
 // Shows the exception's text in an error box, as the application does for an
 // exception that leaves an event handler; the window stays open.
 void ShowApplicationException(const std::exception& error);

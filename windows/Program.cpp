@@ -101,6 +101,7 @@ int RunApplication() {
   StartModules();
   TModuleEnds moduleEnds;
   RegisterApplicationFonts();
+  InstallQtTranslations();
   SetApplicationTitle(QString::fromStdString(AppTitle));
   EnsureSingleInstance(QString::fromStdString(AppTitle));
 

@@ -7,11 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
 
 #include "Animations.h"
+#include "Application.h"
 #include "GuiFixture.h"
 #include "Program.h"
 #include "SingleInstance.h"
@@ -108,6 +111,46 @@ TEST_F(ProgramServerTest, MissingVersionRowLetsTheLoginShow) {
 
   ASSERT_EQ(Showings.size(), 1u);
   EXPECT_EQ(Showings[0].Kind, msgtLogin);
+}
+
+namespace {
+
+// The entries of the text box's context menu as the right button opens it,
+// without the "&" marks and the shortcuts.
+QStringList ContextMenuTexts(QLineEdit* box) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(box, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) return {};
+  QStringList texts;
+  for (const QAction* action : menu->actions())
+    if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+  menu->close();
+  return texts;
+}
+
+}  // namespace
+
+// Qt's own texts read in Russian like the program's, on a desktop of any
+// language (the tests run in the C locale).
+TEST_F(ProgramServerTest, TheTextBoxesContextMenuIsInRussian) {
+  QStringList texts;
+  AnswerShowings([&texts](TfrmMessage* form, int) {
+    texts = ContextMenuTexts(form->findChild<TRzEdit*>(QStringLiteral("edtLogin")));
+    PressKey(form, Qt::Key_Escape);
+  });
+
+  EXPECT_EQ(RunApplication(), 0);
+
+  EXPECT_EQ(texts.join(QStringLiteral(" | ")).toStdString(),
+            "Отменить действие | Повторить действие | Вырезать | Копировать | Вставить | Удалить | Выделить всё");
+}
+
+// Without a readable catalogue the program runs on with Qt's texts as they are.
+TEST_F(ProgramTest, AMissingOrBrokenTranslationIsNoFault) {
+  EXPECT_FALSE(InstallQtTranslations(QString::fromStdString((Cwd.Path() / "missing").string())));
+  Cwd.Write("qtbase_ru.qm", "not a catalogue");
+  EXPECT_FALSE(InstallQtTranslations(QString::fromStdString(Cwd.Path().string())));
 }
 
 class ProgramLoginClosedTest : public SeededServerFixture, public ::testing::WithParamInterface<bool> {};
