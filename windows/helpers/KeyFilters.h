@@ -1,7 +1,8 @@
 #pragma once
 // Filters that judge one typed character before an edit box takes it. A filter
 // drops the character by setting key to 0 and changes it by writing key. The
-// text is the box's whole text before the key. Pasted text is not filtered.
+// text is the box's whole text before the key. Pasted and dropped text
+// passes them one character after the other (KeyPressFilter.h).
 
 #include <QString>
 
