@@ -393,26 +393,27 @@ TEST_F(RecordSearchTest, TheFirstLetterTypedOnTheListOpensTheSearchInUpperCase) 
 
 namespace {
 
-// Each key goes where the window system sends it: its press to the control
-// that has the focus then, its release to the one that has it afterwards
-// (to the pressed one when a question took the focus away meanwhile).
-void KeyToFocus(Qt::Key key, const QString& text = QString()) {
-  QPointer<QWidget> pressed = QApplication::focusWidget();
+// Each key goes where the window system sends it: into the main window, to
+// its control that has the focus (also while another window is the active
+// one, as an X server without a window manager sends keys to the window
+// under the pointer). The release goes to the control that has the focus
+// after the press.
+void KeyToFocus(QWidget* window, Qt::Key key, const QString& text = QString()) {
+  QPointer<QWidget> pressed = window->focusWidget();
   ASSERT_NE(pressed, nullptr) << "key " << key;
   QTest::sendKeyEvent(QTest::Press, pressed, key, text, Qt::NoModifier);
-  QWidget* released = QApplication::focusWidget() ? QApplication::focusWidget() : pressed.data();
+  QWidget* released = window->focusWidget() ? window->focusWidget() : pressed.data();
   if (released) QTest::sendKeyEvent(QTest::Release, released, key, text, Qt::NoModifier);
 }
 
-void TypeToFocus(const QString& text) {
-  for (const QChar c : text) KeyToFocus(Qt::Key_unknown, QString(c));
+void TypeToFocus(QWidget* window, const QString& text) {
+  for (const QChar c : text) KeyToFocus(window, Qt::Key_unknown, QString(c));
 }
 
 }  // namespace
 
 TEST_F(RecordSearchTest, AfterASearchEnterAndEscTheKeysBelongToTheListAgain) {
   ShowMainWindow();
-  Grid()->setFocus();
   TRzPanel* panel = Main->tsList->pnlSearch;
   const int resting = SearchPanelRestingTop();
   struct Case {
@@ -420,34 +421,75 @@ TEST_F(RecordSearchTest, AfterASearchEnterAndEscTheKeysBelongToTheListAgain) {
     int Row;  // the row the search selects
   };
   const Case cases[] = {{QString::number(IDs[3]), 4}, {QStringLiteral("БЕТ"), 4}, {QStringLiteral("асп"), 3}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Typed.toStdString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->y() == resting && !IsAnimating(panel); }));
-    Grid()->SetRow(1);
-    ASSERT_EQ(QApplication::focusWidget(), Grid());
-    TypeToFocus(c.Typed);
-    ASSERT_EQ(Grid()->Row(), c.Row);
-    KeyToFocus(Qt::Key_Return, QStringLiteral("\r"));
-    ASSERT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsDataLS));
-    KeyToFocus(Qt::Key_Escape, QStringLiteral("\x1b"));
+  // The main window active, then another window active: no focus event
+  // reaches the main window's controls then.
+  QWidget other;
+  for (const bool active : {true, false}) {
+    SCOPED_TRACE(active ? "main window active" : "another window active");
+    if (!active) {
+      other.show();
+      other.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
+    Grid()->setFocus();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Typed.toStdString());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return panel->y() == resting && !IsAnimating(panel); }));
+      Grid()->SetRow(1);
+      ASSERT_EQ(Main->focusWidget(), Grid());
+      TypeToFocus(Main.get(), c.Typed);
+      ASSERT_EQ(Grid()->Row(), c.Row);
+      KeyToFocus(Main.get(), Qt::Key_Return, QStringLiteral("\r"));
+      ASSERT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsDataLS));
+      KeyToFocus(Main.get(), Qt::Key_Escape, QStringLiteral("\x1b"));
 
-    EXPECT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsList));
-    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Grid()));
-    // The panel rests out of sight once every slide has ended.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !IsAnimating(panel); }));
-    EXPECT_EQ(panel->y(), resting);
-    KeyToFocus(Qt::Key_Down);
-    EXPECT_EQ(Grid()->Row(), c.Row + 1);
-    KeyToFocus(Qt::Key_Up);
-    EXPECT_EQ(Grid()->Row(), c.Row);
+      EXPECT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsList));
+      EXPECT_EQ(Main->focusWidget(), static_cast<QWidget*>(Grid()));
+      // The panel rests out of sight once every slide has ended.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !IsAnimating(panel); }));
+      EXPECT_EQ(panel->y(), resting);
+      KeyToFocus(Main.get(), Qt::Key_Down);
+      EXPECT_EQ(Grid()->Row(), c.Row + 1);
+      KeyToFocus(Main.get(), Qt::Key_Up);
+      EXPECT_EQ(Grid()->Row(), c.Row);
+    }
+
+    // Delete asks at the first press.
+    Showings.clear();
+    KeyToFocus(Main.get(), Qt::Key_Delete, QStringLiteral("\x7f"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Message->isVisible() && !GrayOutForms; }));
+    ASSERT_EQ(Showings.size(), 1u);
+    EXPECT_EQ(Showings[0].Caption, QStringLiteral("Удаление записи"));
   }
+}
 
-  // Delete asks at the first press.
+// Esc in the search box hands the list its keys back, whether or not the
+// main window is the active one.
+TEST_F(RecordSearchTest, EscInTheSearchBoxHidesThePanelAlsoInAnInactiveWindow) {
+  ShowMainWindow();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  TRzPanel* panel = Main->tsList->pnlSearch;
+  const int resting = SearchPanelRestingTop();
+  Grid()->setFocus();
+  Grid()->SetRow(1);
+  TypeToFocus(Main.get(), QStringLiteral("БЕТ"));
+  ASSERT_EQ(Main->focusWidget(), static_cast<QWidget*>(Main->tsList->edtSearch));
+  ASSERT_EQ(Grid()->Row(), 4);
+  // Delete edits the search text.
   Showings.clear();
-  KeyToFocus(Qt::Key_Delete, QStringLiteral("\x7f"));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !Message->isVisible() && !GrayOutForms; }));
-  ASSERT_EQ(Showings.size(), 1u);
-  EXPECT_EQ(Showings[0].Caption, QStringLiteral("Удаление записи"));
+  KeyToFocus(Main.get(), Qt::Key_Backspace, QStringLiteral("\b"));
+  KeyToFocus(Main.get(), Qt::Key_Delete, QStringLiteral("\x7f"));
+  EXPECT_TRUE(Showings.empty());
+
+  KeyToFocus(Main.get(), Qt::Key_Escape, QStringLiteral("\x1b"));
+  EXPECT_EQ(Main->focusWidget(), static_cast<QWidget*>(Grid()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !IsAnimating(panel); }));
+  EXPECT_EQ(panel->y(), resting);
+  KeyToFocus(Main.get(), Qt::Key_Down);
+  EXPECT_EQ(Grid()->Row(), 5);
 }
 
 TEST_F(RecordSearchTest, DoubleClickEditsUnlessTheGridWasScrolledSideways) {

@@ -181,6 +181,7 @@ void ClientCancelClick() {
   ShowListTabOnly();
   f.pcMain->setCurrentWidget(f.tsList);
   f.tsList->dgList->setFocus(Qt::OtherFocusReason);
+  HideSearchPanel();
   PanelState = psNone;
   f.btnClose->setText(QStringLiteral("Закрыть"));
   f.SetCloseAction(TCloseAction::Close);
@@ -256,8 +257,13 @@ void ClientKeyDown(int key) {
   if (escape && page != f.tsList) ClientCancelClick();
   if (enter && (page == f.tsDataLS || page == f.tsDataInfo)) f.btnSaveClick();
   if (page != f.tsList) return;
-  const bool searching = f.tsList->edtSearch->hasFocus();
-  if (escape && searching) f.tsList->dgList->setFocus(Qt::OtherFocusReason);
+  // The window's focused control, also while the window is not the active
+  // one and yet gets the keys.
+  const bool searching = f.focusWidget() == f.tsList->edtSearch;
+  if (escape && searching) {
+    f.tsList->dgList->setFocus(Qt::OtherFocusReason);
+    HideSearchPanel();
+  }
   if (enter) OpenSelectedRecord();
   if (key == Qt::Key_F1) f.ClientControlClick(f.pnlMenu->btnHelp);
   if (key == Qt::Key_F3 && ListHasRows()) f.ClientControlClick(f.tsList->btnInfoAdmin);

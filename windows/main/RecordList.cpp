@@ -192,6 +192,10 @@ void ClientSearchExit() {
   // Leaving the box only ever hides the panel. The box is also left when the
   // list page comes back from an entry page and hands the focus on to the
   // grid; a toggle would then open the panel again and take the focus back.
+  HideSearchPanel();
+}
+
+void HideSearchPanel() {
   TRzPanel* panel = frmMain->tsList->pnlSearch;
   const int resting = SearchPanelRestingTop();
   if (panel->y() != resting || IsAnimating(panel)) AnimateMove(panel, resting, 1);

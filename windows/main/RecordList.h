@@ -51,6 +51,10 @@ void ClientSearchKeyPress(char16_t& key, const QString& text);
 void ClientSearchKeyUp();
 void ClientSearchEnter();
 void ClientSearchExit();
+// Slides the search panel out when it is not parked. For the ways back to the
+// grid: a window that is not the active one (an X session without a window
+// manager) gets no focus events, so leaving the box does not hide it there.
+void HideSearchPanel();
 // The search panel's resting Top: just below the grid.
 int SearchPanelRestingTop();
 // Thumb drags clear ListHScrolled, every other scroll sets it.
