@@ -161,15 +161,20 @@ TEST(SaveFailureTest, AFileSizeLimitFailsTheSaveSaysWhyAndKeepsTheOldFile) {
 }
 
 // A full export folder: the workbook used to say only that it could not be
-// written, the upload file that the disk reported an input/output error.
+// written, while the library wrote its English lines to the terminal, and the
+// upload file that the disk reported an input/output error.
 TEST(SaveFailureTest, AFullExportFolderNamesTheMissingSpaceAndKeepsTheOldFiles) {
   ScopedTempDir dir;
   const fs::path folder = dir.Path() / "export";
   fs::create_directory(folder);
   const std::string workbook = (folder / "book.xlsx").string();
   const std::string text = (folder / "upload.csv").string();
+  const fs::path terminal = dir.Path() / "stderr.txt";
   const ChildResult child = RunInChild([&](int out) {
     if (!MountSmallFolder(folder, "192k")) return kCannotArrange;
+    // What the user's terminal would show.
+    const int err = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) return 1;
     auto old = ListOf(10);
     if (SaveWorkbook(*old, workbook) != "saved" || SaveText(*old, text) != "saved") return 1;
     const std::string oldWorkbook = ReadFile(workbook), oldText = ReadFile(text);
@@ -183,6 +188,7 @@ TEST(SaveFailureTest, AFullExportFolderNamesTheMissingSpaceAndKeepsTheOldFiles) 
   if (child.Status == kCannotArrange) GTEST_SKIP() << "a small export folder needs root and a mount namespace";
   ASSERT_EQ(child.Status, 0);
   EXPECT_EQ(child.Output, Failure(workbook, kNoSpace) + "\n" + Failure(text, kNoSpace) + "\nkept\nbook.xlsx\nupload.csv\n");
+  EXPECT_EQ(ReadFile(terminal), "") << "the workbook library's own lines are kept for the log";
 }
 
 // LibreOffice marks an open document with ".~lock.NAME#" beside it, Excel
