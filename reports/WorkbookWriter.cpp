@@ -176,11 +176,11 @@ class Writer {
   std::vector<lxw_format*> Formats_;
 };
 
-
 // The library tells its failures on standard error, in English and before
 // the caller can say anything. While it closes a workbook its lines are
-// kept for the log instead: the user reads why in his own words. glibc lets
-// stderr be set; a line another thread writes meanwhile is passed on.
+// kept for the log instead, and the user reads the reason in Russian. glibc
+// lets stderr be set; a line another thread writes meanwhile on a save that
+// succeeds is passed on.
 class LibraryMessages {
  public:
   LibraryMessages() {
