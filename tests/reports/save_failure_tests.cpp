@@ -241,6 +241,43 @@ TEST(SaveFailureTest, AFileOpenInAnOfficeProgramOrReadOnlyIsKept) {
   EXPECT_EQ(ReadBackWithOpenpyxl(path)["sheets"][0]["max_row"], 21);
 }
 
+// A user other than the administrator: the system's own check of the marks
+// decides, for a file the user owns and for one of somebody else.
+TEST(SaveFailureTest, AUserIsHeldToTheMarksOfHisFiles) {
+  ScopedTempDir dir;
+  fs::permissions(dir.Path(), fs::perms::all);
+  auto old = ListOf(3);
+  const uid_t user = geteuid() == 0 ? 65534 : geteuid();  // nobody, when the tests run as root
+  struct Case {
+    const char* Name;
+    fs::perms Mode;
+    const char* Outcome;  // "" for saved
+  };
+  const std::vector<Case> cases = {
+      {"readonly.xlsx", fs::perms(0444), "файл защищен от записи (только для чтения)"},
+      {"writable.xlsx", fs::perms(0644), ""},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir.Path() / c.Name;
+    ASSERT_EQ(SaveWorkbook(*old, file.string()), "saved");
+    ASSERT_EQ(chown(file.c_str(), user, static_cast<gid_t>(-1)), 0);
+    fs::permissions(file, c.Mode);
+  }
+  const ChildResult child = RunInChild([&](int out) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(user) != 0)) return kCannotArrange;
+    auto book = ListOf(20);
+    for (const Case& c : cases) Tell(out, SaveWorkbook(*book, (dir.Path() / c.Name).string()));
+    return 0;
+  });
+  ASSERT_EQ(child.Status, 0);
+  std::string expected;
+  for (const Case& c : cases)
+    expected += (*c.Outcome ? Failure((dir.Path() / c.Name).string(), c.Outcome) : std::string("saved")) + "\n";
+  EXPECT_EQ(child.Output, expected);
+  EXPECT_EQ(ReadBackWithOpenpyxl((dir.Path() / "readonly.xlsx").string())["sheets"][0]["max_row"], 4);
+  EXPECT_EQ(ReadBackWithOpenpyxl((dir.Path() / "writable.xlsx").string())["sheets"][0]["max_row"], 21);
+}
+
 // A save killed midway keeps the old file; what it had begun is cleared by
 // the next save into the folder, once its process is gone.
 TEST(SaveFailureTest, ASaveKilledMidwayLeavesNothingAfterTheNextSave) {
