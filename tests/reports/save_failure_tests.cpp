@@ -126,7 +126,8 @@ TEST(SaveFailureTest, ANearlyFullTemporaryFolderNoLongerCutsTheWorkbook) {
   const ChildResult child = RunInChild([&](int out) {
     if (!MountSmallFolder(small, "256k")) return kCannotArrange;
     setenv("TMPDIR", small.c_str(), 1);
-    auto book = ListOf(3000);
+    // Its sheet and its shared strings each outgrow the folder.
+    auto book = ListOf(1000);
     Tell(out, SaveWorkbook(*book, path));
     return 0;
   });
@@ -134,8 +135,8 @@ TEST(SaveFailureTest, ANearlyFullTemporaryFolderNoLongerCutsTheWorkbook) {
   ASSERT_EQ(child.Status, 0);
   ASSERT_EQ(child.Output, "saved\n");
   const auto read = ReadBackWithOpenpyxl(path);
-  EXPECT_EQ(read["sheets"][0]["max_row"], 3001);
-  EXPECT_EQ(ReadBackValue(read, "Q3001"), "Запись 3001 столбец 17");
+  EXPECT_EQ(read["sheets"][0]["max_row"], 1001);
+  EXPECT_EQ(ReadBackValue(read, "Q1001"), "Запись 1001 столбец 17");
 }
 
 // Under a file-size limit a part used to be cut unseen and the cut workbook
