@@ -309,6 +309,10 @@ TEST(SaveFailureTest, ASaveKilledMidwayLeavesNothingAfterTheNextSave) {
   EXPECT_FALSE(fs::exists(part)) << "the killed save's part is cleared";
   EXPECT_TRUE(fs::exists(ours));
   EXPECT_TRUE(ReadFile(path) == before);
+  // Nor are the library's temporary parts left: they have no name.
+  for (const std::string& name : FolderNames(dir.Path()))
+    EXPECT_TRUE(name == "book.xlsx" || name == "upload.csv" || name == "big.xlsx" || name == ours.filename().string())
+        << name;
 }
 
 // The finished file is read back before it replaces the old one: every part
