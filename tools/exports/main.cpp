@@ -100,14 +100,7 @@ int main(int argc, char** argv) {
         continue;
       }
       const std::filesystem::path target = output / (kind.Name + std::filesystem::path(path).extension().string());
-      std::error_code renameError;
-      std::filesystem::rename(path, target, renameError);
-      if (renameError) {
-        std::fprintf(stderr, "register-exports: %s: cannot rename %s: %s\n", kind.Name, path.c_str(),
-                     renameError.message().c_str());
-        ++failed;
-        continue;
-      }
+      std::filesystem::rename(path, target);
       std::printf("%s\n", target.c_str());
     } catch (const std::exception& error) {
       std::fprintf(stderr, "register-exports: %s: %s\n", kind.Name, error.what());
