@@ -60,8 +60,8 @@ int WriteDrugListAllMORows(const ResultTable& table, Worksheet& sheet, bool only
 
 std::string ExportDrugListAllMO(uint16_t month, uint16_t year, bool onlyExceeded) {
   const auto write = [onlyExceeded](const ResultTable& table, Worksheet& sheet) {
-    WriteDrugListAllMORows(table, sheet, onlyExceeded);
+    return WriteDrugListAllMORows(table, sheet, onlyExceeded);
   };
-  return ExportWorkbook(kTemplate, DrugListAllMOSql(month, year), write,
+  return ExportFilteredWorkbook(kTemplate, DrugListAllMOSql(month, year), write,
                         std::string(kTemplate) + " " + TwoDigitMonth(month));
 }

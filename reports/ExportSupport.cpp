@@ -8,6 +8,7 @@
 #include "ExportError.h"
 #include "Formatting.h"
 #include "PriceRules.h"
+#include "ReplaceFile.h"
 #include "RowHeights.h"
 #include "Session.h"
 #include "TextConvert.h"
@@ -30,6 +31,13 @@ std::unique_ptr<ResultTable> QueryRows(const std::string& sql) {
 }
 
 std::string SaveFailureReason(std::error_code error) {
+  if (error.category() == SaveProblemCategory()) {
+    switch (static_cast<SaveProblem>(error.value())) {
+      case SaveProblem::FileInUse: return "файл занят другой программой, закройте его там и сохраните снова";
+      case SaveProblem::FileReadOnly: return "файл защищен от записи (только для чтения)";
+      case SaveProblem::WorkbookIncomplete: return "книга записалась не полностью";
+    }
+  }
   if (error.category() == std::generic_category() || error.category() == std::system_category()) {
     switch (error.value()) {
       case EISDIR: return "на его месте находится папка с тем же именем";
@@ -39,7 +47,8 @@ std::string SaveFailureReason(std::error_code error) {
       case EPERM: return "нет права на запись в эту папку или этот файл";
       case EROFS: return "диск доступен только для чтения";
       case ENOSPC:
-      case EDQUOT: return "на диске не хватает места";
+      case EDQUOT:
+      case EFBIG: return "на диске не хватает места";
       case ENAMETOOLONG: return "путь к нему слишком длинный";
       case EBUSY:
       case ETXTBSY: return "файл занят другой программой";
@@ -67,12 +76,23 @@ std::string SaveExportText(Workbook& workbook, const std::string& path) {
 
 std::string ExportWorkbook(const std::string& templateName, const std::string& sql, const RowWriter& write,
                            const std::string& outputName) {
+  return ExportFilteredWorkbook(
+      templateName, sql,
+      [&write](const ResultTable& table, Worksheet& sheet) {
+        write(table, sheet);
+        return table.RowCount();
+      },
+      outputName);
+}
+
+std::string ExportFilteredWorkbook(const std::string& templateName, const std::string& sql,
+                                   const FilteringRowWriter& write, const std::string& outputName) {
   std::unique_ptr<Workbook> workbook;
   Worksheet* sheet = OpenTemplateSheet(workbook, templateName);
   if (!sheet) return "";
   const auto table = QueryRows(sql);
   if (!table) return "";
-  write(*table, *sheet);
+  if (write(*table, *sheet) == 0) return "";
   // Below the template's rows, which keep the heights it gives them.
   FitWrappedRows(*sheet, 2);
   return SaveExport(*workbook, DatedExportPath(outputName));

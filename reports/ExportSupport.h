@@ -40,6 +40,12 @@ std::string SaveFailureMessage(const std::string& path, std::error_code error);
 using RowWriter = std::function<void(const ResultTable& table, Worksheet& sheet)>;
 std::string ExportWorkbook(const std::string& templateName, const std::string& sql, const RowWriter& write,
                            const std::string& outputName);
+// The same for an export that leaves rows out: write gives the number of
+// rows it kept, and a workbook that would keep none is not saved, like one
+// without rows ("", an earlier file of the name kept).
+using FilteringRowWriter = std::function<int(const ResultTable& table, Worksheet& sheet)>;
+std::string ExportFilteredWorkbook(const std::string& templateName, const std::string& sql,
+                                   const FilteringRowWriter& write, const std::string& outputName);
 
 // The columns of a result table by name, looked up once per export.
 class ExportColumns {

@@ -72,7 +72,9 @@ std::string ExportUploadCSV(uint16_t month, uint16_t year, bool skipExceeded) {
   if (!sheet) return "";
   const auto table = QueryRows(UploadSql(month, year));
   if (!table) return "";
-  WriteUploadRows(*table, *sheet, month, year, skipExceeded);
+  // Left out one by one, every record may go: a file of the header alone
+  // is no upload, and it would take the place of an earlier one.
+  if (WriteUploadRows(*table, *sheet, month, year, skipExceeded) == table->RowCount()) return "";
   // The text is made from the active sheet: the one just filled.
   workbook->SetActiveSheet(1);
   const std::string path =

@@ -11,8 +11,9 @@
 class Worksheet;
 
 // The full path of the saved file (ExportPath + "Выгрузка M.YYYY.csv"), or ""
-// when nothing was saved (no template, no answer, no records). With
-// skipExceeded the records whose markup is over its limit are left out.
+// when nothing was saved (no template, no answer, no records, or every
+// record left out). With skipExceeded the records whose markup is over its
+// limit are left out.
 // Throws EExportError when the file could not be written.
 std::string ExportUploadCSV(uint16_t month, uint16_t year, bool skipExceeded);
 

@@ -5,9 +5,25 @@
 #include <string>
 #include <system_error>
 
+// Why a save is refused or failed when the system gives no error of its own.
+enum class SaveProblem {
+  FileInUse = 1,       // another program has the file open and will write it back
+  FileReadOnly,        // the user made the file read-only
+  WorkbookIncomplete,  // the written file does not read back whole
+};
+const std::error_category& SaveProblemCategory();
+std::error_code MakeErrorCode(SaveProblem problem);
+
 // Where the new file is written before it replaces path: in the same folder,
 // so that the rename stays on one file system.
 std::string TemporaryPathFor(const std::string& path);
+// Removes the files that saves of processes no longer running left beside
+// path when they were killed midway.
+void RemoveAbandonedTemporaries(const std::string& path);
+// Whether path may be replaced: not while an office program holds it open
+// (LibreOffice marks that with ".~lock.NAME#", Excel with "~$NAME" beside
+// it), nor when it is read-only.
+std::error_code CheckReplaceable(const std::string& path);
 // Renames temporary over path; on failure removes temporary and says why,
 // in words for the log and as the system's error code.
 bool ReplaceFile(const std::string& temporary, const std::string& path, std::string& error, std::error_code& code);

@@ -1,11 +1,12 @@
 #include "TextWriter.h"
 
+#include <fcntl.h>
 #include <unicode/ucnv.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -81,19 +82,35 @@ std::string ToWindows1251(const std::string& utf8) {
 }
 
 bool WriteSemicolonText(const Worksheet& sheet, const std::string& path, std::string& error, std::error_code& code) {
-  const std::string bytes = ToWindows1251(SemicolonText(sheet));
-  const std::string temporary = TemporaryPathFor(path);
-  errno = 0;
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  const int openError = out ? 0 : errno;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    error = "cannot write " + path;
-    code = std::error_code(openError != 0 ? openError : EIO, std::generic_category());
+  if (const std::error_code refused = CheckReplaceable(path)) {
+    error = "cannot write " + path + ": " + refused.message();
+    code = refused;
     return false;
   }
+  RemoveAbandonedTemporaries(path);
+  const std::string bytes = ToWindows1251(SemicolonText(sheet));
+  const std::string temporary = TemporaryPathFor(path);
+  const auto fail = [&](int systemError) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    code = std::error_code(systemError != 0 ? systemError : EIO, std::generic_category());
+    error = "cannot write " + path + ": " + code.message();
+    return false;
+  };
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(errno);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A write that stops short without an error hit the end of the disk.
+      const int systemError = n < 0 ? errno : ENOSPC;
+      close(fd);
+      return fail(systemError);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 && errno != EINTR) return fail(errno);
   return ReplaceFile(temporary, path, error, code);
 }

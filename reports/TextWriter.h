@@ -13,5 +13,6 @@ class Worksheet;
 std::string SemicolonText(const Worksheet& sheet);
 // UTF-8 to Windows-1251; a character the code page lacks becomes "?".
 std::string ToWindows1251(const std::string& utf8);
-// Writes beside the target and renames over it: a failed write keeps the old file.
+// Writes beside the target and renames over it: a failed write keeps the old
+// file, and so does a file open in an office program or made read-only.
 bool WriteSemicolonText(const Worksheet& sheet, const std::string& path, std::string& error, std::error_code& code);

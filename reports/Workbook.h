@@ -41,7 +41,9 @@ class Workbook {
   const StyleTable& Styles() const { return Styles_; }
 
   // Writes the workbook file, replacing one of that name only once the new
-  // one is complete: a failed save keeps the old file.
+  // one is complete and reads back whole: a failed save keeps the old file.
+  // A file open in an office program or made read-only is not replaced;
+  // LastErrorCode then tells which (SaveProblemCategory).
   bool SaveAs(const std::string& path);
   // Writes the used area of the active sheet as semicolon-separated text,
   // replacing a file of that name in the same way.

@@ -1,15 +1,18 @@
 #include "WorkbookWriter.h"
 
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "ReplaceFile.h"
 #include "Workbook.h"
+#include "ZipArchive.h"
 
 namespace {
 
@@ -173,12 +176,86 @@ class Writer {
   std::vector<lxw_format*> Formats_;
 };
 
+// The library tells its failures on standard error, in English and before
+// the caller can say anything. While it closes a workbook its lines are
+// kept for the log instead, and the user reads the reason in Russian. glibc
+// lets stderr be set; a line another thread writes meanwhile on a save that
+// succeeds is passed on.
+class LibraryMessages {
+ public:
+  LibraryMessages() {
+    Stream_ = open_memstream(&Text_, &Size_);
+    if (Stream_) {
+      Saved_ = stderr;
+      stderr = Stream_;
+    }
+  }
+  ~LibraryMessages() {
+    Stop();
+    free(Text_);
+  }
+  LibraryMessages(const LibraryMessages&) = delete;
+  LibraryMessages& operator=(const LibraryMessages&) = delete;
+
+  // What was written meanwhile.
+  std::string Stop() {
+    if (!Stream_) return Kept_;
+    stderr = Saved_;
+    std::fclose(Stream_);
+    Stream_ = nullptr;
+    if (Text_) Kept_.assign(Text_, Size_);
+    return Kept_;
+  }
+
+ private:
+  FILE* Stream_ = nullptr;
+  FILE* Saved_ = nullptr;
+  char* Text_ = nullptr;
+  size_t Size_ = 0;
+  std::string Kept_;
+};
+
+// What the system said while the workbook was written, when it names a
+// reason a user can act on; the library's own codes do not.
+std::error_code CauseOf(int systemError) {
+  switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+    case EROFS: return {systemError, std::generic_category()};
+    default: return {};
+  }
+}
+
+// A file cut at the process's file-size limit was cut by that limit: the
+// system tells it once, to a write that the library does not look at.
+std::error_code CauseOfSize(unsigned long long size) {
+  rlimit limit{};
+  if (size > 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size >= limit.rlim_cur)
+    return {EFBIG, std::generic_category()};
+  return {};
+}
+
 }  // namespace
 
 bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::string& error,
                        std::error_code& code) {
+  if (const std::error_code refused = CheckReplaceable(path)) {
+    error = "cannot write " + path + ": " + refused.message();
+    code = refused;
+    return false;
+  }
+  RemoveAbandonedTemporaries(path);
   const std::string temporary = TemporaryPathFor(path);
+  // The library writes every part to a temporary file before it packs it and
+  // does not look whether those writes succeed. Beside the target they use
+  // its disk, not a system folder that may be small, and the packed file is
+  // read back before it counts as saved.
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
   lxw_workbook_options options{};
+  options.tmpdir = folder.data();
   lxw_workbook* book = workbook_new_opt(temporary.c_str(), &options);
   if (!book) {
     error = "cannot create a workbook";
@@ -198,18 +275,41 @@ bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::s
     const lxw_error sheetResult = writer.Sheet(sheet, target);
     if (result == LXW_NO_ERROR) result = sheetResult;
   }
+  LibraryMessages messages;
   errno = 0;
   const lxw_error closeResult = workbook_close(book);
-  // The library opens the file as it closes the workbook; what the system
-  // said then is the reason a user can act on.
+  // The library writes the files as it closes the workbook; what the system
+  // said last then is the reason a user can act on, also when a write of a
+  // part failed unseen.
   const int closeErrno = errno;
+  std::string said = messages.Stop();
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   if (result == LXW_NO_ERROR) result = closeResult;
+  std::error_code ignored;
   if (result != LXW_NO_ERROR) {
-    std::error_code ignored;
+    const auto size = std::filesystem::file_size(temporary, ignored);
     std::filesystem::remove(temporary, ignored);
     error = std::string("cannot write ") + path + ": " + lxw_strerror(result);
+    if (!said.empty()) error += " (" + said + ")";
     if (result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE)
       code = std::error_code(closeErrno != 0 ? closeErrno : EIO, std::generic_category());
+    else
+      code = CauseOf(closeErrno);
+    if (!code && size != static_cast<std::uintmax_t>(-1)) code = CauseOfSize(size);
+    return false;
+  }
+  if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+  std::string problem;
+  unsigned long long cutSize = 0;
+  ZipArchive written;
+  if (!written.Open(temporary) || !written.CheckWhole(problem, cutSize)) {
+    const auto size = std::filesystem::file_size(temporary, ignored);
+    std::filesystem::remove(temporary, ignored);
+    error = "cannot write " + path + ": " + (problem.empty() ? "not a zip package" : problem);
+    code = CauseOf(closeErrno);
+    if (!code) code = CauseOfSize(cutSize);
+    if (!code && size != static_cast<std::uintmax_t>(-1)) code = CauseOfSize(size);
+    if (!code) code = MakeErrorCode(SaveProblem::WorkbookIncomplete);
     return false;
   }
   return ReplaceFile(temporary, path, error, code);

@@ -2,6 +2,10 @@
 
 #include <unzip.h>
 
+#include <array>
+#include <string_view>
+#include <vector>
+
 ZipArchive::~ZipArchive() {
   if (Handle_) unzClose(static_cast<unzFile>(Handle_));
 }
@@ -43,4 +47,189 @@ std::optional<std::string> ZipArchive::Read(const std::string& name) {
   if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
   if (!ok) return std::nullopt;
   return bytes;
+}
+
+namespace {
+
+// Follows the tags of an XML text piece by piece, without building it, to
+// tell whether it is complete: every element closed, in order, up to the
+// root. A part cut short anywhere fails here.
+class XmlCompleteness {
+ public:
+  bool Feed(const char* data, size_t size) {
+    for (size_t i = 0; i < size && !Broken_; ++i) Step(data[i]);
+    return !Broken_;
+  }
+  bool Complete() const { return !Broken_ && State_ == State::Text && Open_.empty() && RootClosed_; }
+
+ private:
+  enum class State { Text, Less, Bang, Skip, StartName, InTag, Quote, Slash, EndName };
+
+  void Step(char ch) {
+    switch (State_) {
+      case State::Text:
+        if (ch == '<') {
+          State_ = State::Less;
+        } else if (Open_.empty() && !IsSpace(ch)) {
+          Broken_ = true;  // text outside the root
+        }
+        return;
+      case State::Less:
+        if (ch == '?') {
+          Skip("?>");
+        } else if (ch == '!') {
+          State_ = State::Bang;
+          Name_.clear();
+        } else if (ch == '/') {
+          State_ = State::EndName;
+          Name_.clear();
+        } else if (IsSpace(ch) || ch == '>') {
+          Broken_ = true;
+        } else {
+          if (RootClosed_) Broken_ = true;  // a second root
+          State_ = State::StartName;
+          Name_.assign(1, ch);
+        }
+        return;
+      case State::Bang:
+        Name_ += ch;
+        if (Name_ == "--") {
+          Skip("-->");
+        } else if (Name_ == "[CDATA[") {
+          Skip("]]>");
+        } else if (Name_.size() >= 7 || ch == '>') {
+          // A declaration; the parts of a workbook have none with an inner subset.
+          if (ch == '>')
+            State_ = State::Text;
+          else
+            Skip(">");
+        }
+        return;
+      case State::Skip:
+        Last_[0] = Last_[1];
+        Last_[1] = Last_[2];
+        Last_[2] = ch;
+        if (std::string_view(Last_.data() + Last_.size() - End_.size(), End_.size()) == End_) State_ = State::Text;
+        return;
+      case State::StartName:
+        if (ch == '>') {
+          Push();
+          State_ = State::Text;
+        } else if (ch == '/') {
+          State_ = State::Slash;
+        } else if (IsSpace(ch)) {
+          State_ = State::InTag;
+        } else {
+          Name_ += ch;
+        }
+        return;
+      case State::InTag:
+        if (ch == '"' || ch == '\'') {
+          Quote_ = ch;
+          State_ = State::Quote;
+        } else if (ch == '/') {
+          State_ = State::Slash;
+        } else if (ch == '>') {
+          Push();
+          State_ = State::Text;
+        } else if (ch == '<') {
+          Broken_ = true;
+        }
+        return;
+      case State::Quote:
+        if (ch == Quote_) State_ = State::InTag;
+        return;
+      case State::Slash:
+        if (ch != '>') {
+          Broken_ = true;
+          return;
+        }
+        if (Open_.empty()) RootClosed_ = true;
+        State_ = State::Text;
+        return;
+      case State::EndName:
+        if (ch != '>') {
+          if (!IsSpace(ch)) Name_ += ch;
+          return;
+        }
+        if (Open_.empty() || Open_.back() != Name_) {
+          Broken_ = true;
+          return;
+        }
+        Open_.pop_back();
+        if (Open_.empty()) RootClosed_ = true;
+        State_ = State::Text;
+        return;
+    }
+  }
+
+  void Skip(std::string_view end) {
+    End_ = end;
+    Last_ = {};
+    State_ = State::Skip;
+  }
+  void Push() { Open_.push_back(Name_); }
+  static bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+
+  State State_ = State::Text;
+  std::string Name_;
+  std::string_view End_;       // at most three characters
+  std::array<char, 3> Last_{};  // the last characters skipped
+  std::vector<std::string> Open_;
+  char Quote_ = '"';
+  bool RootClosed_ = false;
+  bool Broken_ = false;
+};
+
+bool IsXmlPart(const std::string& name) { return name.ends_with(".xml") || name.ends_with(".rels"); }
+
+}  // namespace
+
+bool ZipArchive::CheckWhole(std::string& problem, unsigned long long& cutSize) {
+  cutSize = 0;
+  const auto zip = static_cast<unzFile>(Handle_);
+  if (!zip) {
+    problem = "not a zip package";
+    return false;
+  }
+  int step = unzGoToFirstFile(zip);
+  if (step != UNZ_OK) {
+    problem = "no parts";
+    return false;
+  }
+  std::vector<char> buffer(65536);
+  for (; step == UNZ_OK; step = unzGoToNextFile(zip)) {
+    char nameBuffer[1024] = {};
+    if (unzGetCurrentFileInfo64(zip, nullptr, nameBuffer, sizeof nameBuffer - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzOpenCurrentFile(zip) != UNZ_OK) {
+      problem = "a part that cannot be opened";
+      return false;
+    }
+    const std::string name = nameBuffer;
+    const bool xml = IsXmlPart(name);
+    XmlCompleteness check;
+    bool ok = true;
+    unsigned long long size = 0;
+    for (;;) {
+      const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      size += static_cast<unsigned long long>(n);
+      if (xml && !check.Feed(buffer.data(), static_cast<size_t>(n))) ok = false;
+      if (!ok) break;
+    }
+    // The checksum is compared here, once the part was read to its end.
+    if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+    if (ok && xml && !check.Complete()) ok = false;
+    if (!ok) {
+      problem = name + " does not read back whole";
+      cutSize = size;
+      return false;
+    }
+  }
+  if (step != UNZ_END_OF_LIST_OF_FILE) {
+    problem = "the list of parts is damaged";
+    return false;
+  }
+  return true;
 }

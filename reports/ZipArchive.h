@@ -19,6 +19,11 @@ class ZipArchive {
   // The bytes of one part by its exact name; nullopt when it is absent,
   // damaged or too big.
   std::optional<std::string> Read(const std::string& name);
+  // True when every part reads back with its checksum and every XML part
+  // (".xml", ".rels") is complete, its elements closed to the root; problem
+  // names the first part that is not, and cutSize gives how much of it
+  // there is.
+  bool CheckWhole(std::string& problem, unsigned long long& cutSize);
 
  private:
   void* Handle_ = nullptr;

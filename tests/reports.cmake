@@ -21,3 +21,14 @@ foreach(_name upload lists comparison statistics)
 endforeach()
 
 add_register_test(export_sql_tests SOURCES reports/export_sql_tests.cpp LIBS reports)
+
+# Saves that fail: a small temporary or export folder, a file-size limit, a
+# file open elsewhere or read-only, a killed save; no server needed.
+add_register_test(save_failure_tests SOURCES reports/save_failure_tests.cpp LIBS reports)
+target_compile_definitions(save_failure_tests PRIVATE ${REPORTS_TEST_DEFINITIONS})
+target_include_directories(save_failure_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/reports)
+add_dependencies(save_failure_tests report-templates)
+
+add_register_test(export_tool_tests SOURCES reports/export_tool_tests.cpp LIBS export_fixture)
+target_compile_definitions(export_tool_tests PRIVATE REGISTER_EXPORTS="$<TARGET_FILE:register-exports>")
+add_dependencies(export_tool_tests register-exports)

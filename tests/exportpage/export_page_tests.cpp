@@ -10,12 +10,14 @@
 #include <QStackedWidget>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 
 #include "Application.h"
 #include "Execute.h"
 #include "ExportPage.h"
+#include "Exports.h"
 #include "Formatting.h"
 #include "MainModes.h"
 #include "MainWindowFixture.h"
@@ -93,6 +95,8 @@ class ExportPageTest : public MainWindowFixture {
     // The fixture numbers its drugs from 1001 on.
     AddRecord({"АНАЛЬГИН", false, 40, 50}, 3, 2024);
     AddRecord({"МОРФИН", true, 100, 150}, 3, 2024);
+    // Within its limit: the upload without over-limit records has a line.
+    AddRecord({"ПАРАЦЕТАМОЛ", false, 10, 11}, 3, 2024);
     AddRecord({"АСПИРИН", false, 10, 11}, 1, 2024);
     CreateMainWindow();
     DataPath = TEMPLATE_DIR;
@@ -334,6 +338,61 @@ TEST_F(ExportPageTest, RunExportShowsTheHourglassOnlyWhileTheExportRuns) {
   EXPECT_TRUE(Boxes[0].Error);
   EXPECT_EQ(Boxes[0].Text, QStringLiteral("Файл занят другой программой"));
   EXPECT_TRUE(Opened.empty());
+}
+
+// The earlier file of the day is open in LibreOffice, which marks it beside
+// it: the export says so in an error box and keeps the file; nothing opens.
+TEST_F(ExportPageTest, AFileOpenInAnOfficeProgramIsToldAndKept) {
+  CreateWithRecords();
+  Click("btnExportExcel");
+  ASSERT_EQ(Opened.size(), 1u);
+  const std::filesystem::path saved = Opened[0].toStdString();
+  const auto before = std::filesystem::file_size(saved);
+  std::ofstream(saved.parent_path() / (".~lock." + saved.filename().string() + "#")) << "x";
+  Opened.clear();
+  Main->tsExport->cbbExpMonth->setCurrentIndex(0);
+
+  Click("btnExportExcel");
+
+  EXPECT_TRUE(Opened.empty());
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_TRUE(Boxes[0].Error);
+  EXPECT_EQ(Boxes[0].Text, QStringLiteral("Не удалось сохранить файл «") + QString::fromStdString(saved.string()) +
+                               QStringLiteral("»: файл занят другой программой, закройте его там и сохраните снова."));
+  EXPECT_EQ(std::filesystem::file_size(saved), before) << "March's list stays";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Over-limit records only, in a month without any: no header-only file in
+// place of an earlier one, "Данные отсутствуют" as for a month without
+// records. The same for the upload without over-limit records in a month of
+// nothing else.
+TEST_F(ExportPageTest, NothingLeftAfterTheFilterSaysNoDataAndKeepsTheEarlierFile) {
+  CreateWithRecords();
+  AddRecord({"НО-ШПА", false, 40, 50}, 6, 2024);
+  Main->tsExport->cbbExpMonth->setCurrentIndex(5);
+  Click("btnExportCSV");
+  ASSERT_EQ(Opened.size(), 1u);
+  const std::string upload = Opened[0].toStdString();
+  const auto uploadSize = std::filesystem::file_size(upload);
+  Main->tsExport->cbbExpMonth->setCurrentIndex(0);
+  const std::string january = ExportDrugListAllMO(1, 2024, false);
+  ASSERT_EQ(january, Dated("Список ЛС МО 01"));
+  const auto januarySize = std::filesystem::file_size(january);
+  Opened.clear();
+
+  Click("btnExportExcelOverOptNac");
+  Main->tsExport->cbbExpMonth->setCurrentIndex(5);
+  Click("btnExportCSVSkipOptNac");
+
+  EXPECT_TRUE(Opened.empty());
+  ASSERT_EQ(Boxes.size(), 2u);
+  for (const TBox& box : Boxes) {
+    EXPECT_EQ(box.Text, QStringLiteral("Данные отсутствуют"));
+    EXPECT_FALSE(box.Error);
+  }
+  EXPECT_EQ(std::filesystem::file_size(january), januarySize);
+  EXPECT_EQ(std::filesystem::file_size(upload), uploadSize);
 }
 
 TEST_F(ExportPageTest, FileThatCannotBeOpenedShowsTheSystemsReason) {

@@ -273,12 +273,17 @@ TEST_F(AllMOListTest, TheFullListColoursOverLimitRedAndNarcoticMagenta) {
   EXPECT_EQ(ReadBackValue(book, Addr("O", rows.at("S4"))), "Н");
 }
 
-TEST_F(AllMOListTest, NoRecordsGiveNoFileAndNoneOverTheLimitAHeaderOnlyFile) {
+// A list of none over the limit would be a header and two blank pages, and
+// it would take the place of an earlier list of the day.
+TEST_F(AllMOListTest, NoRecordsOrNoneOverTheLimitGiveNoFileAndKeepTheEarlierOne) {
   EXPECT_EQ(ExportDrugListAllMO(6, 2024, true), "");
   EXPECT_EQ(ExportFileCount(), 0);
-  const std::string path = ExportDrugListAllMO(11, 2024, true);
-  ASSERT_EQ(path, ExportPath + "Список ЛС МО 11 " + Today() + ".xlsx");
-  EXPECT_EQ(ReadBackWithOpenpyxl(path)["sheets"][0]["max_row"], 1);
+  const std::string name = "Список ЛС МО 11 " + Today() + ".xlsx";
+  ASSERT_EQ(ExportDrugListAllMO(11, 2024, false), ExportPath + name);
+  const std::string before = Export_->Read(name);
+  EXPECT_EQ(ExportDrugListAllMO(11, 2024, true), "") << "November has no record over its limit";
+  EXPECT_EQ(ExportFileCount(), 1);
+  EXPECT_TRUE(Export_->Read(name) == before) << "the earlier list is kept";
 }
 
 }  // namespace

@@ -85,6 +85,17 @@ TEST_F(UploadTest, NoRecordsNoServerOrNoTemplateGiveNoFile) {
   EXPECT_EQ(ExportFileCount(), 0);
 }
 
+// Every record of May is over its limit: an upload without them would be the
+// header alone and would take the place of the month's earlier file.
+TEST_F(UploadTest, EveryRecordLeftOutSavesNothingAndKeepsTheEarlierFile) {
+  ASSERT_EQ(ExportUploadCSV(5, 2024, false), ExportPath + "Выгрузка 5.2024.csv");
+  const std::string before = Export_->Read("Выгрузка 5.2024.csv");
+  EXPECT_EQ(LinesBySeries(before).size(), 1u);
+  EXPECT_EQ(ExportUploadCSV(5, 2024, true), "");
+  EXPECT_EQ(ExportFileCount(), 1);
+  EXPECT_EQ(Export_->Read("Выгрузка 5.2024.csv"), before);
+}
+
 TEST_F(UploadTest, AnUnwritableExportFolderIsAnErrorNotAPath) {
   ExportPath = Export_->Path().string() + "/missing folder/";
   try {

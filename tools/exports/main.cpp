@@ -55,8 +55,17 @@ int main(int argc, char** argv) {
     std::fputs("register-exports: no session with the server\n", stderr);
     return 1;
   }
-  const std::filesystem::path output = std::filesystem::absolute(argv[3]);
-  std::filesystem::create_directories(output);
+  std::error_code folderError;
+  const std::filesystem::path output = std::filesystem::absolute(argv[3], folderError);
+  if (!folderError) std::filesystem::create_directories(output, folderError);
+  if (!folderError && !std::filesystem::is_directory(output, folderError) && !folderError)
+    folderError = std::make_error_code(std::errc::not_a_directory);
+  if (folderError) {
+    std::fprintf(stderr, "register-exports: cannot create the output folder %s: %s\n", argv[3],
+                 folderError.message().c_str());
+    FreeSession();
+    return 1;
+  }
   InitializePaths({pdData});
   ExportPath = output.string() + "/";
   SetExcelMessageHandler([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
