@@ -69,7 +69,9 @@ class RawRestClient {
     const std::string full = Base_ + "/" + url;
     curl_easy_setopt(Curl_, CURLOPT_URL, full.c_str());
     curl_easy_setopt(Curl_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Curl_, CURLOPT_TIMEOUT, 60L);
+    // Only a bound for a server that never answers: a 64 MiB body checked by
+    // the sanitizer build on a loaded machine has taken over a minute.
+    curl_easy_setopt(Curl_, CURLOPT_TIMEOUT, 300L);
     if (FreshConnections) {
       curl_easy_setopt(Curl_, CURLOPT_FRESH_CONNECT, 1L);
       curl_easy_setopt(Curl_, CURLOPT_FORBID_REUSE, 1L);
