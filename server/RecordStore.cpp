@@ -180,7 +180,7 @@ constexpr size_t kKeptBytesMax = 4u * 1024 * 1024;
 constexpr size_t kKeptRowMax = 64 * 1024;
 }  // namespace
 
-std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID id) {
+std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID id, size_t maxBytes, bool* tooLong) {
   // Read before the row: the row is then at least this recent.
   const uint64_t commits = Db_.CommitsSoFar();
   const RowKey key{&table, id};
@@ -190,7 +190,7 @@ std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID 
       if (const auto kept = Kept_.find(key); kept != Kept_.end()) return kept->second;
     }
   }
-  std::optional<std::string> row = ReadFromDatabase(table, id);
+  std::optional<std::string> row = ReadFromDatabase(table, id, maxBytes, tooLong);
   if (!row || row->size() > kKeptRowMax) return row;
   std::lock_guard<std::mutex> lock(KeptMutex_);
   const uint64_t now = Db_.CommitsSoFar();
@@ -211,7 +211,8 @@ void TRecordStore::DropKeptRows() {
   KeptBytes_ = 0;
 }
 
-std::optional<std::string> TRecordStore::ReadFromDatabase(const TableDescriptor& table, TID id) {
+std::optional<std::string> TRecordStore::ReadFromDatabase(const TableDescriptor& table, TID id, size_t maxBytes,
+                                                          bool* tooLong) {
   const auto known = Reads_.find(&table);
   // A table of another model than the database's is read all the same.
   const RowRead made = known == Reads_.end() ? MakeRowRead(table) : RowRead{};
@@ -220,6 +221,19 @@ std::optional<std::string> TRecordStore::ReadFromDatabase(const TableDescriptor&
   Statement& stmt = reader->Cached(read.Sql);
   stmt.Bind(1, int64_t{id});
   if (!stmt.Step()) return std::nullopt;
+  if (maxBytes) {
+    size_t bytes = 0;
+    SqliteCell cell;
+    for (size_t c = 0; c < read.Keys.size(); ++c) {
+      cell.Read(stmt.Handle(), static_cast<int>(c));
+      bytes += cell.Bytes;
+    }
+    if (bytes > maxBytes) {
+      stmt.Reset();
+      if (tooLong) *tooLong = true;
+      return std::nullopt;
+    }
+  }
   std::string out;
   AppendRowJson(out, stmt.Handle(), read.Keys);
   stmt.Reset();

@@ -54,8 +54,10 @@ class TRecordStore {
 
   // {"ID":n,...simple columns...} without the password hash; nullopt when
   // absent. Reads on a connection of its own: needs no Lock(). A row read
-  // since the last commit is answered from memory.
-  std::optional<std::string> Read(const TableDescriptor& table, TID id);
+  // since the last commit is answered from memory. With maxBytes, a row
+  // whose values hold more is not made: nullopt, and tooLong set.
+  std::optional<std::string> Read(const TableDescriptor& table, TID id, size_t maxBytes = 0,
+                                  bool* tooLong = nullptr);
   // Forgets the rows kept for Read.
   void DropKeptRows();
 
@@ -87,7 +89,8 @@ class TRecordStore {
   };
 
   static RowRead MakeRowRead(const TableDescriptor& table);
-  std::optional<std::string> ReadFromDatabase(const TableDescriptor& table, TID id);
+  std::optional<std::string> ReadFromDatabase(const TableDescriptor& table, TID id, size_t maxBytes,
+                                              bool* tooLong);
 
   // Rows read since the last commit (a client that reads one record again and
   // again, or a refresh that looks up the same key twice, pays SQLite once),

@@ -66,6 +66,16 @@ int main(int argc, char** argv) {
         options.Http.BodyMinRate = static_cast<size_t>(n);
       } else if (arg == "--limit-bodies-bytes") {
         options.Http.BodiesInFlight = static_cast<size_t>(n);
+      } else if (arg == "--limit-caller-bodies-bytes") {
+        options.Http.CallerBodies = static_cast<size_t>(n);
+      } else if (arg == "--limit-anonymous-bodies-bytes") {
+        options.Http.AnonymousBodies = static_cast<size_t>(n);
+      } else if (arg == "--limit-answers-bytes") {
+        options.Http.AnswersInFlight = static_cast<size_t>(n);
+      } else if (arg == "--limit-caller-answers-bytes") {
+        options.Http.CallerAnswers = static_cast<size_t>(n);
+      } else if (arg == "--limit-anonymous-answers-bytes") {
+        options.Http.AnonymousAnswers = static_cast<size_t>(n);
       } else {
         return Usage();
       }
