@@ -721,11 +721,13 @@ bool ReadsTheClock(std::string_view sql) {
 }
 }  // namespace
 
-std::shared_ptr<const std::string> TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access) {
+std::shared_ptr<const std::string> TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access,
+                                                                 size_t maxBytes) {
   // Without a session only Options is read, whose rows are few and short;
   // its answer need not take more memory than that.
-  const size_t limit = access.Level == TAccess::Kind::Anonymous ? std::min<size_t>(MaxListAnswer_, 4u << 20)
-                                                                  : MaxListAnswer_;
+  const size_t limit = std::min(maxBytes, access.Level == TAccess::Kind::Anonymous
+                                              ? std::min<size_t>(MaxListAnswer_, 4u << 20)
+                                              : MaxListAnswer_);
   // Read before the query: its rows are then at least this recent.
   const uint64_t commits = Commits_;
   std::string key(1, static_cast<char>('0' + static_cast<int>(access.Level)));

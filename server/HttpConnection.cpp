@@ -134,6 +134,14 @@ std::shared_ptr<const void> HttpMemoryShares::Hold(const std::string& owner, siz
   return std::make_shared<const Held>(this, owner, bytes);
 }
 
+size_t HttpMemoryShares::Room(const std::string& owner, const Limits& limits) {
+  const size_t ownerLimit = owner.empty() ? limits.Anonymous : limits.PerOwner;
+  std::lock_guard<std::mutex> lock(Mutex_);
+  const auto held = Owners_.find(owner);
+  const size_t own = held == Owners_.end() ? 0 : held->second;
+  return std::min(limits.All - std::min(limits.All, Used_), ownerLimit - std::min(ownerLimit, own));
+}
+
 size_t HttpMemoryShares::Used() {
   std::lock_guard<std::mutex> lock(Mutex_);
   return Used_;
@@ -145,6 +153,7 @@ bool HttpBody::reader::MakeRoom(size_t needed) {
   // Doubling, but never past the announced length: what is taken is what the body holds.
   size_t room = std::max({needed, 2 * text.capacity(), kFirstBodyRoom});
   if (Length_) room = std::min(room, std::max(Length_, needed));
+  if (Body_.MaxRoom) room = std::min(room, std::max(Body_.MaxRoom, needed));
   if (room > Room_ && Body_.Grow && !Body_.Grow(room - Room_)) return false;
   Room_ = std::max(Room_, room);
   // A fresh string of exactly that room (reserve on a grown one may double it).
@@ -311,12 +320,13 @@ void HttpConnection::OnHead(beast::error_code ec, size_t) {
   }
   BodyOwner_ = Admission_.Anonymous ? std::string() : Admission_.Owner;
   BodyRefused_ = false;
-  // A short body that came whole with its head is in memory already, and is
-  // handled at once: no share is asked, so that a caller whose share is
-  // taken by others of its kind (the callers without a session) still gets
-  // its short requests through.
+  // A short body that came whole with its head is in memory already, and
+  // goes to its handling at once: no share is asked, so that a caller whose
+  // share is taken by others of its kind (the callers without a session)
+  // still gets its short requests through.
   const bool inAlready = length && *length <= kFirstBodyRoom && Buffer_.size() >= *length;
   if (!inAlready) Parser_->get().body().Grow = [this](size_t bytes) { return TakeBodyMemory(bytes); };
+  Parser_->get().body().MaxRoom = maxBody;
   Parser_->body_limit(maxBody);
   StretchStart_ = Clock::now();
   StretchBytes_ = 0;

@@ -121,6 +121,8 @@ class HttpMemoryShares {
   // Takes bytes and gives them back when the returned token goes; nullptr
   // (and nothing taken) when they do not fit.
   std::shared_ptr<const void> Hold(const std::string& owner, size_t bytes, const Limits& limits);
+  // What owner may still take.
+  size_t Room(const std::string& owner, const Limits& limits);
   size_t Used();
 
  private:
@@ -137,6 +139,7 @@ struct HttpBody {
   struct value_type {
     std::string Text;
     std::function<bool(size_t bytes)> Grow;
+    size_t MaxRoom = 0;  // the body's limit; 0 for none
   };
   static std::uint64_t size(const value_type& body) { return body.Text.size(); }
 

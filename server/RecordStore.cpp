@@ -187,21 +187,31 @@ std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID 
   {
     std::lock_guard<std::mutex> lock(KeptMutex_);
     if (KeptCommits_ == commits) {
-      if (const auto kept = Kept_.find(key); kept != Kept_.end()) return kept->second;
+      if (const auto kept = Kept_.find(key); kept != Kept_.end()) {
+        // Kept empty: a row known to be long, not read again only to find that out.
+        if (!kept->second.empty()) return kept->second;
+        if (maxBytes) {
+          if (tooLong) *tooLong = true;
+          return std::nullopt;
+        }
+      }
     }
   }
-  std::optional<std::string> row = ReadFromDatabase(table, id, maxBytes, tooLong);
-  if (!row || row->size() > kKeptRowMax) return row;
+  bool isLong = false;
+  std::optional<std::string> row = ReadFromDatabase(table, id, maxBytes, &isLong);
+  if (tooLong) *tooLong = isLong;
+  if (!isLong && (!row || row->size() > kKeptRowMax)) return row;
   std::lock_guard<std::mutex> lock(KeptMutex_);
   const uint64_t now = Db_.CommitsSoFar();
   // A commit since the read: the row may already be older than the newest.
   if (now != commits) return row;
-  if (KeptCommits_ != commits || Kept_.size() >= kKeptRowsMax || KeptBytes_ + row->size() > kKeptBytesMax) {
+  const size_t size = row ? row->size() : 0;
+  if (KeptCommits_ != commits || Kept_.size() >= kKeptRowsMax || KeptBytes_ + size > kKeptBytesMax) {
     Kept_.clear();
     KeptBytes_ = 0;
     KeptCommits_ = commits;
   }
-  if (Kept_.try_emplace(key, *row).second) KeptBytes_ += row->size();
+  if (Kept_.try_emplace(key, row ? *row : std::string()).second) KeptBytes_ += size;
   return row;
 }
 

@@ -80,6 +80,9 @@ AtExit(F) -> AtExit<F>;
 
 RequestError NotSignedIn() { return RequestError(403, "Authentication Failed: Invalid signature (0)"); }
 
+constexpr const char* kAnswersTakeTheirShare =
+    "the answers waiting for this caller, or for all, take all the memory they may";
+
 constexpr std::string_view kSignInRefused = "Authentication Failed: Invalid password (3)";
 
 }  // namespace
@@ -189,11 +192,9 @@ ServerReply RegisterServer::Handle(const std::string& method, const std::string&
 
 void RegisterServer::HoldAnswer(ServerReply& reply, const Caller& caller) {
   const size_t size = reply.BodyText().size();
-  const HttpLimits& limits = Options_.Http;
-  if (size < limits.AnswerHeldFrom) return;
-  const std::string owner = caller.User ? std::to_string(caller.User) : std::string();
-  reply.Held = Answers_.Hold(owner, size, {limits.AnswersInFlight, limits.CallerAnswers, limits.AnonymousAnswers});
-  if (!reply.Held) reply = Error(503, "the answers waiting for this caller, or for all, take all the memory they may");
+  if (size < Options_.Http.AnswerHeldFrom) return;
+  reply.Held = Answers_.Hold(AnswerOwner(caller), size, AnswerLimits());
+  if (!reply.Held) reply = Error(503, kAnswersTakeTheirShare);
 }
 
 void RegisterServer::ShortenError(ServerReply& reply, const std::string& method, const std::string& target) {
@@ -321,7 +322,7 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
   const size_t depth = route.Segments.size();
 
   if (depth == 1) {
-    if (method == "GET") return ListQuery(body, access, signedIn);
+    if (method == "GET") return ListQuery(body, access, signedIn, caller);
     if (method == "POST") return Statements(body, access);
     // The framework's refresh asks for the change counter, which every answer carries.
     if (method == "STATE") return Empty();
@@ -356,13 +357,19 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
   return TableRequest(method, route, body, access, signedIn, onNetworkThread);
 }
 
-ServerReply RegisterServer::ListQuery(const std::string& sql, const TAccess& access, bool signedIn) {
+ServerReply RegisterServer::ListQuery(const std::string& sql, const TAccess& access, bool signedIn,
+                                      const Caller& caller) {
   if (sql.find_first_not_of(" \t\r\n") == std::string::npos) return Error(400, "no SQL given");
+  // An answer is made no longer than its caller may still hold: one that
+  // would not be sent is not made either.
+  const size_t room = std::max(Answers_.Room(AnswerOwner(caller), AnswerLimits()), Options_.Http.AnswerHeldFrom);
   try {
     ServerReply reply;
-    reply.SharedBody = Db_->RunListQuery(sql, access);
+    reply.SharedBody = Db_->RunListQuery(sql, access, room);
     return reply;
   } catch (const RequestError& e) {
+    if (e.Status == 400 && std::string_view(e.what()).starts_with("the answer would exceed " + std::to_string(room) + " "))
+      return Error(503, kAnswersTakeTheirShare);
     // Without a session a refused table asks for a sign-in rather than a right.
     if (e.Status == 405 && !signedIn) return Error(403, e.what());
     throw;

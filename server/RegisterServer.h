@@ -74,10 +74,14 @@ class RegisterServer {
   // caller's share of the answers in flight until it is sent; past the share
   // it is refused (503).
   void HoldAnswer(ServerReply& reply, const Caller& caller);
+  std::string AnswerOwner(const Caller& caller) const { return caller.User ? std::to_string(caller.User) : std::string(); }
+  HttpMemoryShares::Limits AnswerLimits() const {
+    return {Options_.Http.AnswersInFlight, Options_.Http.CallerAnswers, Options_.Http.AnonymousAnswers};
+  }
   // An error answer for anyone but the administrator says no more than the
   // protocol's form: the detail (SQL, column and parser messages) goes to the log.
   void ShortenError(ServerReply& reply, const std::string& method, const std::string& target);
-  ServerReply ListQuery(const std::string& sql, const TAccess& access, bool signedIn);
+  ServerReply ListQuery(const std::string& sql, const TAccess& access, bool signedIn, const Caller& caller);
   ServerReply Statements(const std::string& sql, const TAccess& access);
   ServerReply Auth(const Route& route, const TSession* session);
   ServerReply TableRequest(const std::string& method, const Route& route, const std::string& body,
