@@ -134,12 +134,17 @@ std::shared_ptr<const void> HttpMemoryShares::Hold(const std::string& owner, siz
   return std::make_shared<const Held>(this, owner, bytes);
 }
 
-size_t HttpMemoryShares::Room(const std::string& owner, const Limits& limits) {
-  const size_t ownerLimit = owner.empty() ? limits.Anonymous : limits.PerOwner;
-  std::lock_guard<std::mutex> lock(Mutex_);
-  const auto held = Owners_.find(owner);
-  const size_t own = held == Owners_.end() ? 0 : held->second;
-  return std::min(limits.All - std::min(limits.All, Used_), ownerLimit - std::min(ownerLimit, own));
+bool HttpMemoryShares::Claim::Grow(size_t bytes) {
+  if (!Shares_.Take(Owner_, bytes, Limits_)) return false;
+  Taken_ += bytes;
+  return true;
+}
+
+bool HttpMemoryShares::Claim::Settle(size_t total) {
+  if (total > Taken_) return Grow(total - Taken_);
+  Shares_.Give(Owner_, Taken_ - total);
+  Taken_ = total;
+  return true;
 }
 
 size_t HttpMemoryShares::Used() {

@@ -121,8 +121,26 @@ class HttpMemoryShares {
   // Takes bytes and gives them back when the returned token goes; nullptr
   // (and nothing taken) when they do not fit.
   std::shared_ptr<const void> Hold(const std::string& owner, size_t bytes, const Limits& limits);
-  // What owner may still take.
-  size_t Room(const std::string& owner, const Limits& limits);
+  // What owner takes step by step (an answer as it is made), all given back
+  // when the claim goes.
+  class Claim {
+   public:
+    Claim(HttpMemoryShares& shares, std::string owner, const Limits& limits)
+        : Shares_(shares), Owner_(std::move(owner)), Limits_(limits) {}
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+    ~Claim() { Shares_.Give(Owner_, Taken_); }
+    // Takes bytes more; false (and nothing taken) when they do not fit.
+    bool Grow(size_t bytes);
+    // Takes or gives back to hold total in all; false when more does not fit.
+    bool Settle(size_t total);
+
+   private:
+    HttpMemoryShares& Shares_;
+    std::string Owner_;
+    Limits Limits_;
+    size_t Taken_ = 0;
+  };
   size_t Used();
 
  private:

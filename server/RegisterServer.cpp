@@ -192,7 +192,7 @@ ServerReply RegisterServer::Handle(const std::string& method, const std::string&
 
 void RegisterServer::HoldAnswer(ServerReply& reply, const Caller& caller) {
   const size_t size = reply.BodyText().size();
-  if (size < Options_.Http.AnswerHeldFrom) return;
+  if (reply.Held || size < Options_.Http.AnswerHeldFrom) return;
   reply.Held = Answers_.Hold(AnswerOwner(caller), size, AnswerLimits());
   if (!reply.Held) reply = Error(503, kAnswersTakeTheirShare);
 }
@@ -360,16 +360,17 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
 ServerReply RegisterServer::ListQuery(const std::string& sql, const TAccess& access, bool signedIn,
                                       const Caller& caller) {
   if (sql.find_first_not_of(" \t\r\n") == std::string::npos) return Error(400, "no SQL given");
-  // An answer is made no longer than its caller may still hold: one that
-  // would not be sent is not made either.
-  const size_t room = std::max(Answers_.Room(AnswerOwner(caller), AnswerLimits()), Options_.Http.AnswerHeldFrom);
+  // The answer takes its caller's share of memory as it is made: one that
+  // could not be held for its reader is not made either.
+  auto claim = std::make_shared<HttpMemoryShares::Claim>(Answers_, AnswerOwner(caller), AnswerLimits());
   try {
     ServerReply reply;
-    reply.SharedBody = Db_->RunListQuery(sql, access, room);
+    reply.SharedBody = Db_->RunListQuery(sql, access, [&claim](size_t bytes) { return claim->Grow(bytes); });
+    const size_t size = reply.SharedBody->size();
+    if (!claim->Settle(size < Options_.Http.AnswerHeldFrom ? 0 : size)) return Error(503, kAnswersTakeTheirShare);
+    reply.Held = std::move(claim);
     return reply;
   } catch (const RequestError& e) {
-    if (e.Status == 400 && std::string_view(e.what()).starts_with("the answer would exceed " + std::to_string(room) + " "))
-      return Error(503, kAnswersTakeTheirShare);
     // Without a session a refused table asks for a sign-in rather than a right.
     if (e.Status == 405 && !signedIn) return Error(403, e.what());
     throw;
