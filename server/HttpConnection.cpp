@@ -147,6 +147,14 @@ bool HttpMemoryShares::Claim::Settle(size_t total) {
   return true;
 }
 
+size_t HttpMemoryShares::Room(const std::string& owner, const Limits& limits) {
+  const size_t ownerLimit = owner.empty() ? limits.Anonymous : limits.PerOwner;
+  std::lock_guard<std::mutex> lock(Mutex_);
+  const auto held = Owners_.find(owner);
+  const size_t own = held == Owners_.end() ? 0 : held->second;
+  return std::min(limits.All - std::min(limits.All, Used_), ownerLimit - std::min(ownerLimit, own));
+}
+
 size_t HttpMemoryShares::Used() {
   std::lock_guard<std::mutex> lock(Mutex_);
   return Used_;

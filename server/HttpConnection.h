@@ -121,6 +121,8 @@ class HttpMemoryShares {
   // Takes bytes and gives them back when the returned token goes; nullptr
   // (and nothing taken) when they do not fit.
   std::shared_ptr<const void> Hold(const std::string& owner, size_t bytes, const Limits& limits);
+  // What owner may still take.
+  size_t Room(const std::string& owner, const Limits& limits);
   // What owner takes step by step (an answer as it is made), all given back
   // when the claim goes.
   class Claim {

@@ -180,44 +180,51 @@ constexpr size_t kKeptBytesMax = 4u * 1024 * 1024;
 constexpr size_t kKeptRowMax = 64 * 1024;
 }  // namespace
 
-std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID id, size_t maxBytes, bool* tooLong) {
+std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID id, size_t maxBytes,
+                                              LongRow* longRow) {
   // Read before the row: the row is then at least this recent.
   const uint64_t commits = Db_.CommitsSoFar();
   const RowKey key{&table, id};
   {
     std::lock_guard<std::mutex> lock(KeptMutex_);
     if (KeptCommits_ == commits) {
-      if (const auto kept = Kept_.find(key); kept != Kept_.end()) {
-        // Kept empty: a row known to be long, not read again only to find that out.
-        if (!kept->second.empty()) return kept->second;
-        if (maxBytes) {
-          if (tooLong) *tooLong = true;
-          return std::nullopt;
-        }
+      if (const auto kept = Kept_.find(key); kept != Kept_.end()) return kept->second;
+      if (const auto found = LongRows_.find(key); found != LongRows_.end() && maxBytes) {
+        if (longRow) *longRow = {true, found->second};
+        return std::nullopt;
       }
     }
   }
   bool isLong = false;
   std::optional<std::string> row = ReadFromDatabase(table, id, maxBytes, &isLong);
-  if (tooLong) *tooLong = isLong;
-  if (!isLong && (!row || row->size() > kKeptRowMax)) return row;
+  if (longRow) *longRow = {isLong, 0};
+  const bool keep = row && row->size() <= kKeptRowMax;
+  if (!isLong && !keep && !(row && !maxBytes)) return row;
   std::lock_guard<std::mutex> lock(KeptMutex_);
   const uint64_t now = Db_.CommitsSoFar();
   // A commit since the read: the row may already be older than the newest.
   if (now != commits) return row;
-  const size_t size = row ? row->size() : 0;
-  if (KeptCommits_ != commits || Kept_.size() >= kKeptRowsMax || KeptBytes_ + size > kKeptBytesMax) {
+  if (KeptCommits_ != commits || Kept_.size() >= kKeptRowsMax || LongRows_.size() >= kKeptRowsMax ||
+      KeptBytes_ + (keep ? row->size() : 0) > kKeptBytesMax) {
     Kept_.clear();
+    LongRows_.clear();
     KeptBytes_ = 0;
     KeptCommits_ = commits;
   }
-  if (Kept_.try_emplace(key, row ? *row : std::string()).second) KeptBytes_ += size;
+  if (isLong) {
+    LongRows_.try_emplace(key, 0);
+  } else if (const auto found = LongRows_.find(key); found != LongRows_.end() && row) {
+    found->second = row->size();
+  } else if (keep && Kept_.try_emplace(key, *row).second) {
+    KeptBytes_ += row->size();
+  }
   return row;
 }
 
 void TRecordStore::DropKeptRows() {
   std::lock_guard<std::mutex> lock(KeptMutex_);
   Kept_.clear();
+  LongRows_.clear();
   KeptBytes_ = 0;
 }
 

@@ -354,7 +354,7 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
     if (!signedIn) throw NotSignedIn();
     return Batch(nullptr, body, access);
   }
-  return TableRequest(method, route, body, access, signedIn, onNetworkThread);
+  return TableRequest(method, route, body, access, signedIn, caller, onNetworkThread);
 }
 
 ServerReply RegisterServer::ListQuery(const std::string& sql, const TAccess& access, bool signedIn,
@@ -498,7 +498,8 @@ ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
 }
 
 ServerReply RegisterServer::TableRequest(const std::string& method, const Route& route, const std::string& body,
-                                         const TAccess& access, bool signedIn, bool onNetworkThread) {
+                                         const TAccess& access, bool signedIn, const Caller& caller,
+                                         bool onNetworkThread) {
   const TableDescriptor* table = Model_->Find(route.Segments[1]);
   if (!table) return Error(404, "unknown table " + route.Segments[1]);
   const size_t depth = route.Segments.size();
@@ -547,9 +548,12 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
   }
   if (method == "GET") {
     if (!access.CanRead(table)) return Error(signedIn ? 405 : 403, "no right to read " + table->Name);
-    bool tooLong = false;
-    auto row = Store_->Read(*table, id, onNetworkThread ? kMaxRowHere : 0, &tooLong);
-    if (tooLong) {
+    TRecordStore::LongRow longRow;
+    auto row = Store_->Read(*table, id, onNetworkThread ? kMaxRowHere : 0, &longRow);
+    if (longRow.Found) {
+      // An answer its caller could not hold is refused here, without a worker.
+      if (longRow.AnswerBytes > Answers_.Room(AnswerOwner(caller), AnswerLimits()))
+        return Error(503, kAnswersTakeTheirShare);
       ServerReply later;
       later.ToWorker = true;
       return later;

@@ -85,7 +85,7 @@ class RegisterServer {
   ServerReply Statements(const std::string& sql, const TAccess& access);
   ServerReply Auth(const Route& route, const TSession* session);
   ServerReply TableRequest(const std::string& method, const Route& route, const std::string& body,
-                           const TAccess& access, bool signedIn, bool onNetworkThread);
+                           const TAccess& access, bool signedIn, const Caller& caller, bool onNetworkThread);
   ServerReply Batch(const TableDescriptor* table, const std::string& body, const TAccess& access);
   // A session keeps the rights its user had at sign-in only until a write to
   // the users or groups: then they are read again, and a session whose user

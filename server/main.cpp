@@ -3,6 +3,7 @@
 // port. Prints "listening on HOST:PORT" once it accepts connections and one
 // line per request on standard error.
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <signal.h>
@@ -93,6 +94,11 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // Blocks of a mebibyte and more (bodies, answers, long values) come from
+  // the system and go back to it when freed. Left to itself the allocator
+  // raises that bound to 32 MiB after the first such block is freed, and
+  // keeps what the answers of an attack took for the rest of the run.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   // Every connection, an idle or slow one too, holds a descriptor.
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
