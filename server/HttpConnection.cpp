@@ -155,11 +155,6 @@ size_t HttpMemoryShares::Room(const std::string& owner, const Limits& limits) {
   return std::min(limits.All - std::min(limits.All, Used_), ownerLimit - std::min(ownerLimit, own));
 }
 
-size_t HttpMemoryShares::Used() {
-  std::lock_guard<std::mutex> lock(Mutex_);
-  return Used_;
-}
-
 bool HttpBody::reader::MakeRoom(size_t needed) {
   std::string& text = Body_.Text;
   if (needed <= text.capacity()) return true;

@@ -143,7 +143,6 @@ class HttpMemoryShares {
     Limits Limits_;
     size_t Taken_ = 0;
   };
-  size_t Used();
 
  private:
   std::mutex Mutex_;
