@@ -28,6 +28,8 @@ namespace {
 constexpr std::chrono::seconds kDrainTime{2};
 constexpr size_t kDrainBytes = 1024 * 1024;
 const char* const kKeepAlive = "timeout=2, max=100000";
+// What the first send of an answer takes of its body at most.
+constexpr size_t kFirstSend = 256 * 1024;
 // A body's first room: most requests fit in it whole.
 constexpr size_t kFirstBodyRoom = 4096;
 // The head's room but for the reason, the type and the location: the fixed
@@ -575,9 +577,12 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   // The head and the body go out together, the body never copied: it may be large.
   const std::string_view body = withBody ? reply.BodyText() : std::string_view();
   const size_t total = headText.size() + body.size();
-  // Most answers fit the socket's buffer at once: no write to wait for, and no deadline to set.
+  // Most answers fit the socket's buffer at once: no write to wait for, and
+  // no deadline to set. A long one goes out in steps, the first no longer
+  // than kFirstSend: a copy of megabytes into the socket would hold up every
+  // other connection of this thread.
   iovec pieces[2] = {{const_cast<char*>(headText.data()), headText.size()},
-                     {const_cast<char*>(body.data()), body.size()}};
+                     {const_cast<char*>(body.data()), std::min(body.size(), kFirstSend)}};
   msghdr message{};
   message.msg_iov = pieces;
   message.msg_iovlen = body.empty() ? 1 : 2;
