@@ -32,6 +32,8 @@ const char* const kKeepAlive = "timeout=2, max=100000";
 constexpr size_t kFirstSend = 256 * 1024;
 // A body's first room: most requests fit in it whole.
 constexpr size_t kFirstBodyRoom = 4096;
+// From this length on a body's room is made at once (see HttpBody::reader::init).
+constexpr size_t kBodyRoomAtOnce = 1024 * 1024;
 // The head's room but for the reason, the type and the location: the fixed
 // texts and the longest numbers of every field it may hold.
 constexpr size_t kHeadRoom = 256;
@@ -157,20 +159,32 @@ size_t HttpMemoryShares::Room(const std::string& owner, const Limits& limits) {
   return std::min(limits.All - std::min(limits.All, Used_), ownerLimit - std::min(ownerLimit, own));
 }
 
+void HttpBody::reader::init(const boost::optional<std::uint64_t>& length, boost::beast::error_code& ec) {
+  Length_ = length ? static_cast<size_t>(*length) : 0;
+  // A long body's room is made once, as announced (the limit is checked by
+  // now): its pages take memory only as the body fills them, while growing
+  // by copies would hold up the network thread for milliseconds at a time.
+  if (Length_ >= kBodyRoomAtOnce) Body_.Text.reserve(Length_);
+  ec = {};
+}
+
 bool HttpBody::reader::MakeRoom(size_t needed) {
   std::string& text = Body_.Text;
-  if (needed <= text.capacity()) return true;
-  // Doubling, but never past the announced length: what is taken is what the body holds.
-  size_t room = std::max({needed, 2 * text.capacity(), kFirstBodyRoom});
-  if (Length_) room = std::min(room, std::max(Length_, needed));
-  if (Body_.MaxRoom) room = std::min(room, std::max(Body_.MaxRoom, needed));
-  if (room > Room_ && Body_.Grow && !Body_.Grow(room - Room_)) return false;
-  Room_ = std::max(Room_, room);
-  // A fresh string of exactly that room (reserve on a grown one may double it).
-  std::string bigger;
-  bigger.reserve(room);
-  bigger.append(text);
-  text.swap(bigger);
+  if (needed > Room_) {
+    // Doubling, but never past the announced length or the limit.
+    size_t room = std::max({needed, 2 * Room_, kFirstBodyRoom});
+    if (Length_) room = std::min(room, std::max(Length_, needed));
+    if (Body_.MaxRoom) room = std::min(room, std::max(Body_.MaxRoom, needed));
+    if (Body_.Grow && !Body_.Grow(room - Room_)) return false;
+    Room_ = room;
+  }
+  if (needed > text.capacity()) {
+    // A fresh string of exactly that room (reserve on a grown one may double it).
+    std::string bigger;
+    bigger.reserve(Room_);
+    bigger.append(text);
+    text.swap(bigger);
+  }
   return true;
 }
 

@@ -150,9 +150,9 @@ class HttpMemoryShares {
   std::unordered_map<std::string, size_t> Owners_;
 };
 
-// A request body read into a string that grows with what has come: each
-// step of its room is asked of Grow first (a body announced large but sent
-// slowly holds only what it holds). A refused step ends the read with
+// A request body read into a string: what it holds is asked of Grow first,
+// in steps as it comes (a body announced large but sent slowly holds only
+// what it holds). A refused step ends the read with
 // http::error::buffer_overflow.
 struct HttpBody {
   struct value_type {
@@ -166,10 +166,7 @@ struct HttpBody {
    public:
     template <bool isRequest, class Fields>
     reader(boost::beast::http::header<isRequest, Fields>&, value_type& body) : Body_(body) {}
-    void init(const boost::optional<std::uint64_t>& length, boost::beast::error_code& ec) {
-      Length_ = length ? static_cast<size_t>(*length) : 0;
-      ec = {};
-    }
+    void init(const boost::optional<std::uint64_t>& length, boost::beast::error_code& ec);
     template <class Buffers>
     size_t put(const Buffers& buffers, boost::beast::error_code& ec) {
       const size_t n = boost::asio::buffer_size(buffers);
