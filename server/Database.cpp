@@ -721,7 +721,8 @@ bool ReadsTheClock(std::string_view sql) {
 }
 }  // namespace
 
-std::shared_ptr<const std::string> TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access) {
+std::shared_ptr<const std::string> TRegisterDatabase::RunListQuery(std::string_view sql, const TAccess& access,
+                                                                 std::function<bool(size_t)> grow) {
   // Without a session only Options is read, whose rows are few and short;
   // its answer need not take more memory than that.
   const size_t limit = access.Level == TAccess::Kind::Anonymous ? std::min<size_t>(MaxListAnswer_, 4u << 20)
@@ -735,7 +736,8 @@ std::shared_ptr<const std::string> TRegisterDatabase::RunListQuery(std::string_v
     for (const auto& kept : Answers_)
       if (kept.Commits == commits && kept.Key == key) return kept.Answer;
   }
-  auto answer = std::make_shared<const std::string>(LeaseReader()->Run(sql, access, ListTimeLimit(access), limit));
+  auto answer = std::make_shared<const std::string>(
+      LeaseReader()->Run(sql, access, ListTimeLimit(access), limit, std::move(grow)));
   if (answer->size() >= kKeptAnswerMin && answer->size() <= kKeptAnswersMax / kKeptAnswerCount &&
       !ReadsTheClock(sql)) {
     std::lock_guard<std::mutex> lock(AnswersMutex_);

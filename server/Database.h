@@ -118,7 +118,9 @@ class TRegisterDatabase {
   // connection of its own (see TListReader) and returns the list. Needs no
   // Lock(): the last committed state is read while writes go on.
   // The answer may be shared with the answers kept for the next asker.
-  std::shared_ptr<const std::string> RunListQuery(std::string_view sql, const TAccess& access);
+  // grow: see TListAnswer (an answer kept from before is not made again).
+  std::shared_ptr<const std::string> RunListQuery(std::string_view sql, const TAccess& access,
+                                                  std::function<bool(size_t bytes)> grow = {});
   // The limits of a list query: 256 MiB of answer (4 MiB without a
   // session), and 30 s for the administrative account, 10 s for an
   // organisation user, 2 s without a session; lower limits lower them all.

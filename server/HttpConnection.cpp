@@ -28,8 +28,12 @@ namespace {
 constexpr std::chrono::seconds kDrainTime{2};
 constexpr size_t kDrainBytes = 1024 * 1024;
 const char* const kKeepAlive = "timeout=2, max=100000";
-// A chunked body takes its memory in steps of at least this.
-constexpr size_t kBodyStep = 64 * 1024;
+// What the first send of an answer takes of its body at most.
+constexpr size_t kFirstSend = 256 * 1024;
+// A body's first room: most requests fit in it whole.
+constexpr size_t kFirstBodyRoom = 4096;
+// From this length on a body's room is made at once (see HttpBody::reader::init).
+constexpr size_t kBodyRoomAtOnce = 1024 * 1024;
 // The head's room but for the reason, the type and the location: the fixed
 // texts and the longest numbers of every field it may hold.
 constexpr size_t kHeadRoom = 256;
@@ -95,11 +99,92 @@ bool HttpConnectionTable::ShedOldest() {
   return true;
 }
 
-bool HttpBodyBudget::Take(size_t bytes, size_t limit) {
-  size_t used = Used_.load();
-  do {
-    if (bytes > limit || used > limit - bytes) return false;
-  } while (!Used_.compare_exchange_weak(used, used + bytes));
+bool HttpMemoryShares::Take(const std::string& owner, size_t bytes, const Limits& limits) {
+  const size_t ownerLimit = owner.empty() ? limits.Anonymous : limits.PerOwner;
+  std::lock_guard<std::mutex> lock(Mutex_);
+  size_t& held = Owners_[owner];
+  if (bytes > limits.All - std::min(limits.All, Used_) || bytes > ownerLimit - std::min(ownerLimit, held)) {
+    if (held == 0) Owners_.erase(owner);
+    return false;
+  }
+  held += bytes;
+  Used_ += bytes;
+  return true;
+}
+
+void HttpMemoryShares::Give(const std::string& owner, size_t bytes) {
+  if (bytes == 0) return;
+  std::lock_guard<std::mutex> lock(Mutex_);
+  Used_ -= bytes;
+  const auto held = Owners_.find(owner);
+  if (held != Owners_.end() && (held->second -= bytes) == 0) Owners_.erase(held);
+}
+
+std::shared_ptr<const void> HttpMemoryShares::Hold(const std::string& owner, size_t bytes, const Limits& limits) {
+  if (!Take(owner, bytes, limits)) return nullptr;
+  class Held {
+   public:
+    Held(HttpMemoryShares* shares, std::string owner, size_t bytes)
+        : Shares_(shares), Owner_(std::move(owner)), Bytes_(bytes) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { Shares_->Give(Owner_, Bytes_); }
+
+   private:
+    HttpMemoryShares* Shares_;
+    std::string Owner_;
+    size_t Bytes_;
+  };
+  return std::make_shared<const Held>(this, owner, bytes);
+}
+
+bool HttpMemoryShares::Claim::Grow(size_t bytes) {
+  if (!Shares_.Take(Owner_, bytes, Limits_)) return false;
+  Taken_ += bytes;
+  return true;
+}
+
+bool HttpMemoryShares::Claim::Settle(size_t total) {
+  if (total > Taken_) return Grow(total - Taken_);
+  Shares_.Give(Owner_, Taken_ - total);
+  Taken_ = total;
+  return true;
+}
+
+size_t HttpMemoryShares::Room(const std::string& owner, const Limits& limits) {
+  const size_t ownerLimit = owner.empty() ? limits.Anonymous : limits.PerOwner;
+  std::lock_guard<std::mutex> lock(Mutex_);
+  const auto held = Owners_.find(owner);
+  const size_t own = held == Owners_.end() ? 0 : held->second;
+  return std::min(limits.All - std::min(limits.All, Used_), ownerLimit - std::min(ownerLimit, own));
+}
+
+void HttpBody::reader::init(const boost::optional<std::uint64_t>& length, boost::beast::error_code& ec) {
+  Length_ = length ? static_cast<size_t>(*length) : 0;
+  // A long body's room is made once, as announced (the limit is checked by
+  // now): its pages take memory only as the body fills them, while growing
+  // by copies would hold up the network thread for milliseconds at a time.
+  if (Length_ >= kBodyRoomAtOnce) Body_.Text.reserve(Length_);
+  ec = {};
+}
+
+bool HttpBody::reader::MakeRoom(size_t needed) {
+  std::string& text = Body_.Text;
+  if (needed > Room_) {
+    // Doubling, but never past the announced length or the limit.
+    size_t room = std::max({needed, 2 * Room_, kFirstBodyRoom});
+    if (Length_) room = std::min(room, std::max(Length_, needed));
+    if (Body_.MaxRoom) room = std::min(room, std::max(Body_.MaxRoom, needed));
+    if (Body_.Grow && !Body_.Grow(room - Room_)) return false;
+    Room_ = room;
+  }
+  if (needed > text.capacity()) {
+    // A fresh string of exactly that room (reserve on a grown one may double it).
+    std::string bigger;
+    bigger.reserve(Room_);
+    bigger.append(text);
+    text.swap(bigger);
+  }
   return true;
 }
 
@@ -257,10 +342,15 @@ void HttpConnection::OnHead(beast::error_code ec, size_t) {
     Dispatch();
     return;
   }
-  if (!TakeBodyMemory(length ? static_cast<size_t>(*length) : std::min(kBodyStep, maxBody))) {
-    Refuse(503, true);
-    return;
-  }
+  BodyOwner_ = Admission_.Anonymous ? std::string() : Admission_.Owner;
+  BodyRefused_ = false;
+  // A short body that came whole with its head is in memory already, and
+  // goes to its handling at once: no share is asked, so that a caller whose
+  // share is taken by others of its kind (the callers without a session)
+  // still gets its short requests through.
+  const bool inAlready = length && *length <= kFirstBodyRoom && Buffer_.size() >= *length;
+  if (!inAlready) Parser_->get().body().Grow = [this](size_t bytes) { return TakeBodyMemory(bytes); };
+  Parser_->get().body().MaxRoom = maxBody;
   Parser_->body_limit(maxBody);
   StretchStart_ = Clock::now();
   StretchBytes_ = 0;
@@ -278,6 +368,10 @@ void HttpConnection::OnBody(beast::error_code ec, size_t bytes) {
     Refuse(413, true);
     return;
   }
+  if (BodyRefused_) {
+    Refuse(503, true, "the bodies of this caller, or of all, take all the memory they may");
+    return;
+  }
   if (TimedOut(ec)) {
     Service_.Log(Method(), Target(), 408, 0.0);
     return;
@@ -288,12 +382,6 @@ void HttpConnection::OnBody(beast::error_code ec, size_t bytes) {
   }
   if (ec) {
     Refuse(400, true);
-    return;
-  }
-  // A chunked body takes its memory as it grows.
-  const size_t size = Parser_->get().body().size();
-  if (size > BodyMemory_ && !TakeBodyMemory(std::max(size - BodyMemory_, kBodyStep))) {
-    Refuse(503, true);
     return;
   }
   if (Parser_->is_done()) {
@@ -319,13 +407,17 @@ void HttpConnection::OnBody(beast::error_code ec, size_t bytes) {
 
 bool HttpConnection::TakeBodyMemory(size_t bytes) {
   if (!Service_.Bodies) return true;
-  if (!Service_.Bodies->Take(bytes, Service_.Limits.BodiesInFlight)) return false;
+  const auto& limits = Service_.Limits;
+  if (!Service_.Bodies->Take(BodyOwner_, bytes, {limits.BodiesInFlight, limits.CallerBodies, limits.AnonymousBodies})) {
+    BodyRefused_ = true;
+    return false;
+  }
   BodyMemory_ += bytes;
   return true;
 }
 
 void HttpConnection::GiveBodyMemory() {
-  if (Service_.Bodies && BodyMemory_) Service_.Bodies->Give(BodyMemory_);
+  if (Service_.Bodies && BodyMemory_) Service_.Bodies->Give(BodyOwner_, BodyMemory_);
   BodyMemory_ = 0;
 }
 
@@ -345,11 +437,21 @@ void HttpConnection::Dispatch() {
     return;
   }
   const bool keepAlive = Parser_->get().keep_alive();
+  Parser_->get().body().Grow = nullptr;
   if (Admission_.Way == HttpAdmission::Lane::Inline || !Service_.Workers) {
     // Short enough to answer here: a hand-off to a worker and back would cost more than the handling.
     const auto started = Clock::now();
     const std::string target = Target();
-    ServerReply reply = Service_.Handle(method, target, Parser_->get().body());
+    const bool here = Admission_.Way == HttpAdmission::Lane::Inline && Service_.HandleHere && Service_.Workers;
+    ServerReply reply = (here ? Service_.HandleHere : Service_.Handle)(method, target, Parser_->get().body().Text);
+    if (reply.ToWorker) {
+      // Found too long to make here: it waits for a worker in its caller's share.
+      Admission_.Anonymous = reply.WorkerSession.empty();
+      Admission_.Session = std::move(reply.WorkerSession);
+      Admission_.Way = HttpAdmission::Lane::Work;
+      Dispatch();
+      return;
+    }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     const int status = reply.Status;
     // The answer first, the log line while the client reads it. The next
@@ -359,7 +461,7 @@ void HttpConnection::Dispatch() {
     Service_.Log(method, target, status, ms);
     return;
   }
-  auto request = std::make_shared<http::request<http::string_body>>(Parser_->release());
+  auto request = std::make_shared<http::request<HttpBody>>(Parser_->release());
   auto dropped = std::make_shared<std::atomic<bool>>(false);
   const auto lane = Admission_.Way == HttpAdmission::Lane::Quick ? WorkQueue::Lane::Quick : WorkQueue::Lane::Normal;
   const std::string& caller = Admission_.Session;
@@ -368,7 +470,7 @@ void HttpConnection::Dispatch() {
         const auto started = Clock::now();
         const std::string method(request->method_string());
         const std::string target(request->target());
-        ServerReply reply = self->Service_.Handle(method, target, request->body());
+        ServerReply reply = self->Service_.Handle(method, target, request->body().Text);
         request.reset();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         self->Service_.Log(method, target, reply.Status, ms);
@@ -489,9 +591,12 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   // The head and the body go out together, the body never copied: it may be large.
   const std::string_view body = withBody ? reply.BodyText() : std::string_view();
   const size_t total = headText.size() + body.size();
-  // Most answers fit the socket's buffer at once: no write to wait for, and no deadline to set.
+  // Most answers fit the socket's buffer at once: no write to wait for, and
+  // no deadline to set. A long one goes out in steps, the first no longer
+  // than kFirstSend: a copy of megabytes into the socket would hold up every
+  // other connection of this thread.
   iovec pieces[2] = {{const_cast<char*>(headText.data()), headText.size()},
-                     {const_cast<char*>(body.data()), body.size()}};
+                     {const_cast<char*>(body.data()), std::min(body.size(), kFirstSend)}};
   msghdr message{};
   message.msg_iov = pieces;
   message.msg_iovlen = body.empty() ? 1 : 2;
@@ -513,6 +618,7 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
     std::string Head;
     std::string Own;
     std::shared_ptr<const std::string> Shared;
+    std::shared_ptr<const void> Held;
     std::string_view Body;
   };
   auto rest = std::make_shared<Rest>();
@@ -521,6 +627,7 @@ void HttpConnection::Write(ServerReply reply, bool keepAlive, bool withBody) {
   if (withBody) {
     rest->Own = std::move(reply.Body);
     rest->Shared = std::move(reply.SharedBody);
+    rest->Held = std::move(reply.Held);
     rest->Body = (rest->Shared ? std::string_view(*rest->Shared) : std::string_view(rest->Own)).substr(bodyDone);
   }
   const std::array<net::const_buffer, 2> buffers = {net::buffer(rest->Head.data(), rest->Head.size()),

@@ -10,9 +10,11 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/error.hpp>
+#include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <boost/optional.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ServerReply.h"
@@ -40,8 +43,22 @@ struct HttpLimits {
   // body over a slow link takes as long as it needs.
   std::chrono::milliseconds BodyStall{10000};
   size_t BodyMinRate = 4096;
-  // What all bodies being read or handled may take together.
+  // What all bodies being read or handled may take together; what the
+  // bodies of one signed-in user may take (room for the largest body and a
+  // few small ones beside it), and what those of all callers without a
+  // session may. A body takes room as it comes, not as announced.
   size_t BodiesInFlight = 256u * 1024 * 1024;
+  size_t CallerBodies = 80u * 1024 * 1024;
+  size_t AnonymousBodies = 16u * 1024 * 1024;
+  // The same for answers made but not yet sent (a client that does not
+  // read holds its answer until the write deadline): each user may hold
+  // the longest list and a row, the callers without a session the longest
+  // of theirs a few times over. Answers shorter than AnswerHeldFrom take
+  // nothing: the socket takes them at once.
+  size_t AnswersInFlight = 1024u * 1024 * 1024;
+  size_t CallerAnswers = 320u * 1024 * 1024;
+  size_t AnonymousAnswers = 32u * 1024 * 1024;
+  size_t AnswerHeldFrom = 64 * 1024;
   std::chrono::milliseconds Write{60000};
   // Open connections beyond which the oldest idle ones are closed (0: from
   // the descriptor limit).
@@ -59,6 +76,9 @@ struct HttpAdmission {
   // Whose share the request takes: a session, or all callers without one.
   bool Anonymous = true;
   std::string Session;
+  // Whose share of the memory of bodies it takes: the session's user ("" for
+  // the callers without a session).
+  std::string Owner;
   // 0: the layer's limit.
   size_t MaxBody = 0;
 };
@@ -85,14 +105,88 @@ class HttpConnectionTable {
   std::list<Entry> Idle_;
 };
 
-// What all bodies in flight hold, against HttpLimits::BodiesInFlight.
-class HttpBodyBudget {
+// Memory that callers hold in flight (bodies being read, answers waiting
+// for their reader), bounded in all, for each user, and for the callers
+// without a session together, so that no caller's holdings refuse another's.
+class HttpMemoryShares {
  public:
-  bool Take(size_t bytes, size_t limit);
-  void Give(size_t bytes) { Used_ -= bytes; }
+  struct Limits {
+    size_t All = 0;
+    size_t PerOwner = 0;
+    size_t Anonymous = 0;
+  };
+  // owner names a user; "" stands for the callers without a session.
+  bool Take(const std::string& owner, size_t bytes, const Limits& limits);
+  void Give(const std::string& owner, size_t bytes);
+  // Takes bytes and gives them back when the returned token goes; nullptr
+  // (and nothing taken) when they do not fit.
+  std::shared_ptr<const void> Hold(const std::string& owner, size_t bytes, const Limits& limits);
+  // What owner may still take.
+  size_t Room(const std::string& owner, const Limits& limits);
+  // What owner takes step by step (an answer as it is made), all given back
+  // when the claim goes.
+  class Claim {
+   public:
+    Claim(HttpMemoryShares& shares, std::string owner, const Limits& limits)
+        : Shares_(shares), Owner_(std::move(owner)), Limits_(limits) {}
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+    ~Claim() { Shares_.Give(Owner_, Taken_); }
+    // Takes bytes more; false (and nothing taken) when they do not fit.
+    bool Grow(size_t bytes);
+    // Takes or gives back to hold total in all; false when more does not fit.
+    bool Settle(size_t total);
+
+   private:
+    HttpMemoryShares& Shares_;
+    std::string Owner_;
+    Limits Limits_;
+    size_t Taken_ = 0;
+  };
 
  private:
-  std::atomic<size_t> Used_{0};
+  std::mutex Mutex_;
+  size_t Used_ = 0;
+  std::unordered_map<std::string, size_t> Owners_;
+};
+
+// A request body read into a string: what it holds is asked of Grow first,
+// in steps as it comes (a body announced large but sent slowly holds only
+// what it holds). A refused step ends the read with
+// http::error::buffer_overflow.
+struct HttpBody {
+  struct value_type {
+    std::string Text;
+    std::function<bool(size_t bytes)> Grow;
+    size_t MaxRoom = 0;  // the body's limit; 0 for none
+  };
+  static std::uint64_t size(const value_type& body) { return body.Text.size(); }
+
+  class reader {
+   public:
+    template <bool isRequest, class Fields>
+    reader(boost::beast::http::header<isRequest, Fields>&, value_type& body) : Body_(body) {}
+    void init(const boost::optional<std::uint64_t>& length, boost::beast::error_code& ec);
+    template <class Buffers>
+    size_t put(const Buffers& buffers, boost::beast::error_code& ec) {
+      const size_t n = boost::asio::buffer_size(buffers);
+      if (!MakeRoom(Body_.Text.size() + n)) {
+        ec = boost::beast::http::error::buffer_overflow;
+        return 0;
+      }
+      for (const auto piece : boost::beast::buffers_range_ref(buffers))
+        Body_.Text.append(static_cast<const char*>(piece.data()), piece.size());
+      ec = {};
+      return n;
+    }
+    void finish(boost::beast::error_code& ec) { ec = {}; }
+
+   private:
+    bool MakeRoom(size_t needed);
+    value_type& Body_;
+    size_t Length_ = 0;  // announced; 0 for a chunked body
+    size_t Room_ = 0;    // taken through Grow
+  };
 };
 
 // What the connections share: the request handling, the log and the pool
@@ -103,6 +197,10 @@ struct HttpService {
   using Logger = std::function<void(std::string_view method, std::string_view target, int status, double ms)>;
   using Admitter = std::function<HttpAdmission(std::string_view method, std::string_view target, bool hasBody)>;
   Handler Handle;
+  // The handling of a request of the Inline lane, on the network thread; it
+  // may hand the request on to a worker (ServerReply::ToWorker). Without
+  // it, Handle.
+  Handler HandleHere;
   Logger Log;
   // Judges a request before its body is read; without it everything is work
   // of an anonymous caller.
@@ -123,7 +221,7 @@ struct HttpService {
   // Set by the listener.
   WorkQueue* Workers = nullptr;
   HttpConnectionTable* Connections = nullptr;
-  HttpBodyBudget* Bodies = nullptr;
+  HttpMemoryShares* Bodies = nullptr;
 };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
@@ -134,7 +232,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 
  private:
   friend class HttpConnectionTable;
-  using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+  using Parser = boost::beast::http::request_parser<HttpBody>;
   using Clock = std::chrono::steady_clock;
 
   void WaitForRequest(std::chrono::milliseconds wait);
@@ -190,7 +288,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // The body's progress in the current stretch of BodyStall.
   Clock::time_point StretchStart_;
   size_t StretchBytes_ = 0;
-  size_t BodyMemory_ = 0;  // taken from the budget
+  size_t BodyMemory_ = 0;  // taken from the shares
+  std::string BodyOwner_;
+  bool BodyRefused_ = false;
   // Guarded by the table's mutex.
   bool Listed_ = false;
   std::list<HttpConnectionTable::Entry>::iterator Entry_;

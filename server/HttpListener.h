@@ -47,7 +47,7 @@ class HttpListener {
 
   WorkQueue Workers_;
   HttpConnectionTable Connections_;
-  HttpBodyBudget Bodies_;
+  HttpMemoryShares Bodies_;
   size_t MaxConnections_ = 0;
   HttpService Service_;
   // The other loops outlive the first: its pending accept holds a socket of theirs.

@@ -172,8 +172,8 @@ void AppendRowJson(std::string& out, sqlite3_stmt* stmt, const std::vector<std::
   out.resize(static_cast<size_t>(p - out.data()));
 }
 
-TListAnswer::TListAnswer(sqlite3_stmt* stmt, size_t maxBytes, size_t expectedBytes)
-    : Stmt_(stmt), MaxBytes_(maxBytes), Columns_(sqlite3_column_count(stmt)) {
+TListAnswer::TListAnswer(sqlite3_stmt* stmt, size_t maxBytes, size_t expectedBytes, std::function<bool(size_t)> grow)
+    : Stmt_(stmt), MaxBytes_(maxBytes), Grow_(std::move(grow)), Columns_(sqlite3_column_count(stmt)) {
   std::string head = "{\"fieldCount\":" + std::to_string(Columns_) + ",\"values\":[";
   for (int c = 0; c < Columns_; ++c) {
     if (c) head += ',';
@@ -185,7 +185,7 @@ TListAnswer::TListAnswer(sqlite3_stmt* stmt, size_t maxBytes, size_t expectedByt
   // is only reserved: its pages are touched as the rows come, so a short
   // answer to a statement that once gave a long one costs no more.
   Buffer_.reserve(head.size() + std::min(expectedBytes + expectedBytes / 16, MaxBytes_));
-  Buffer_.resize(head.size() + std::min<size_t>(64 * 1024, MaxBytes_));
+  Resize(head.size() + std::min<size_t>(64 * 1024, MaxBytes_));
   std::memcpy(Buffer_.data(), head.data(), head.size());
   Length_ = head.size();
 }
@@ -194,13 +194,19 @@ void TListAnswer::TooBig() const {
   throw RequestError(400, "the answer would exceed " + std::to_string(MaxBytes_) + " bytes");
 }
 
+void TListAnswer::Resize(size_t size) {
+  if (Grow_ && size > Buffer_.size() && !Grow_(size - Buffer_.size()))
+    throw RequestError(503, "the answers of this caller, or of all, take all the memory they may");
+  Buffer_.resize(size);
+}
+
 char* TListAnswer::Reserve(size_t n) {
   if (Buffer_.size() - Length_ < n) {
     // Doubling, but not far past the limit: what is written stays under it;
     // nor past the room reserved, while what is needed fits in it.
     size_t doubled = std::min(Buffer_.size() * 2, MaxBytes_ + n);
     if (Length_ + n <= Buffer_.capacity()) doubled = std::min(doubled, Buffer_.capacity());
-    Buffer_.resize(std::max(doubled, Length_ + n));
+    Resize(std::max(doubled, Length_ + n));
   }
   return Buffer_.data() + Length_;
 }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,10 @@ class TListAnswer {
   // The answer may grow to maxBytes. expectedBytes, the size the last answer
   // of the statement had, is taken at once: a long answer grown by doubling
   // would be copied and its fresh pages faulted in several times over.
-  TListAnswer(sqlite3_stmt* stmt, size_t maxBytes, size_t expectedBytes = 0);
+  // grow, when given, is asked before the answer takes more memory (bytes
+  // more); when it says no, the answer is refused with 503.
+  TListAnswer(sqlite3_stmt* stmt, size_t maxBytes, size_t expectedBytes = 0,
+              std::function<bool(size_t bytes)> grow = {});
 
   // Bytes written so far.
   size_t Size() const { return Length_; }
@@ -50,9 +54,12 @@ class TListAnswer {
   // Room for n more bytes at Length_; returns where they go.
   char* Reserve(size_t n);
   [[noreturn]] void TooBig() const;
+  // Makes Buffer_ size bytes long, asking grow for what it adds.
+  void Resize(size_t size);
 
   sqlite3_stmt* Stmt_;
   size_t MaxBytes_;
+  std::function<bool(size_t)> Grow_;
   int Columns_;
   std::vector<SqliteCell> Cells_;
   std::string Buffer_;  // its size is the room, Length_ the part written

@@ -245,7 +245,7 @@ sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sq
 }
 
 std::string TListReader::Run(std::string_view sqlText, const TAccess& access, std::chrono::milliseconds timeLimit,
-                             size_t maxAnswerBytes) {
+                             size_t maxAnswerBytes, std::function<bool(size_t)> grow) {
   const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
   // Set for the prepare and for the step too: SQLite prepares a statement
   // again, authorizer included, when the schema changed since the last run.
@@ -294,7 +294,7 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
     BindNumberedParameters(Db_, stmt, parsed.Parameters);
 
     size_t& lastBytes = AnswerBytes_[key];
-    TListAnswer answer(stmt, maxAnswerBytes, lastBytes);
+    TListAnswer answer(stmt, maxAnswerBytes, lastBytes, std::move(grow));
     int64_t rows = 0;
     for (;;) {
       const int src = sqlite3_step(stmt);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,8 +37,9 @@ class TListReader {
   // bad SQL, a second statement, an answer, a value, the memory or a running
   // time over the limits.
   // The statement stays prepared for the next query of the same text.
+  // grow: see TListAnswer.
   std::string Run(std::string_view sql, const TAccess& access, std::chrono::milliseconds timeLimit,
-                  size_t maxAnswerBytes);
+                  size_t maxAnswerBytes, std::function<bool(size_t bytes)> grow = {});
 
   // The memory SQLite may take for one query of the caller.
   static size_t MemoryLimit(const TAccess& access);

@@ -180,7 +180,8 @@ constexpr size_t kKeptBytesMax = 4u * 1024 * 1024;
 constexpr size_t kKeptRowMax = 64 * 1024;
 }  // namespace
 
-std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID id) {
+std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID id, size_t maxBytes,
+                                              LongRow* longRow) {
   // Read before the row: the row is then at least this recent.
   const uint64_t commits = Db_.CommitsSoFar();
   const RowKey key{&table, id};
@@ -188,30 +189,47 @@ std::optional<std::string> TRecordStore::Read(const TableDescriptor& table, TID 
     std::lock_guard<std::mutex> lock(KeptMutex_);
     if (KeptCommits_ == commits) {
       if (const auto kept = Kept_.find(key); kept != Kept_.end()) return kept->second;
+      if (const auto found = LongRows_.find(key); found != LongRows_.end() && maxBytes) {
+        if (longRow) *longRow = {true, found->second};
+        return std::nullopt;
+      }
     }
   }
-  std::optional<std::string> row = ReadFromDatabase(table, id);
-  if (!row || row->size() > kKeptRowMax) return row;
+  bool isLong = false;
+  std::optional<std::string> row = ReadFromDatabase(table, id, maxBytes, &isLong);
+  if (longRow) *longRow = {isLong, 0};
+  const bool keep = row && row->size() <= kKeptRowMax;
+  if (!isLong && !keep && !(row && !maxBytes)) return row;
   std::lock_guard<std::mutex> lock(KeptMutex_);
   const uint64_t now = Db_.CommitsSoFar();
   // A commit since the read: the row may already be older than the newest.
   if (now != commits) return row;
-  if (KeptCommits_ != commits || Kept_.size() >= kKeptRowsMax || KeptBytes_ + row->size() > kKeptBytesMax) {
+  if (KeptCommits_ != commits || Kept_.size() >= kKeptRowsMax || LongRows_.size() >= kKeptRowsMax ||
+      KeptBytes_ + (keep ? row->size() : 0) > kKeptBytesMax) {
     Kept_.clear();
+    LongRows_.clear();
     KeptBytes_ = 0;
     KeptCommits_ = commits;
   }
-  if (Kept_.try_emplace(key, *row).second) KeptBytes_ += row->size();
+  if (isLong) {
+    LongRows_.try_emplace(key, 0);
+  } else if (const auto found = LongRows_.find(key); found != LongRows_.end() && row) {
+    found->second = row->size();
+  } else if (keep && Kept_.try_emplace(key, *row).second) {
+    KeptBytes_ += row->size();
+  }
   return row;
 }
 
 void TRecordStore::DropKeptRows() {
   std::lock_guard<std::mutex> lock(KeptMutex_);
   Kept_.clear();
+  LongRows_.clear();
   KeptBytes_ = 0;
 }
 
-std::optional<std::string> TRecordStore::ReadFromDatabase(const TableDescriptor& table, TID id) {
+std::optional<std::string> TRecordStore::ReadFromDatabase(const TableDescriptor& table, TID id, size_t maxBytes,
+                                                          bool* tooLong) {
   const auto known = Reads_.find(&table);
   // A table of another model than the database's is read all the same.
   const RowRead made = known == Reads_.end() ? MakeRowRead(table) : RowRead{};
@@ -220,6 +238,19 @@ std::optional<std::string> TRecordStore::ReadFromDatabase(const TableDescriptor&
   Statement& stmt = reader->Cached(read.Sql);
   stmt.Bind(1, int64_t{id});
   if (!stmt.Step()) return std::nullopt;
+  if (maxBytes) {
+    size_t bytes = 0;
+    SqliteCell cell;
+    for (size_t c = 0; c < read.Keys.size(); ++c) {
+      cell.Read(stmt.Handle(), static_cast<int>(c));
+      bytes += cell.Bytes;
+    }
+    if (bytes > maxBytes) {
+      stmt.Reset();
+      if (tooLong) *tooLong = true;
+      return std::nullopt;
+    }
+  }
   std::string out;
   AppendRowJson(out, stmt.Handle(), read.Keys);
   stmt.Reset();

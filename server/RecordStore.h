@@ -54,8 +54,15 @@ class TRecordStore {
 
   // {"ID":n,...simple columns...} without the password hash; nullopt when
   // absent. Reads on a connection of its own: needs no Lock(). A row read
-  // since the last commit is answered from memory.
-  std::optional<std::string> Read(const TableDescriptor& table, TID id);
+  // since the last commit is answered from memory. With maxBytes, a row
+  // whose values hold more is not made: nullopt, and longRow says so.
+  struct LongRow {
+    bool Found = false;
+    // The size of its answer once one was made since the last commit; 0 before.
+    size_t AnswerBytes = 0;
+  };
+  std::optional<std::string> Read(const TableDescriptor& table, TID id, size_t maxBytes = 0,
+                                  LongRow* longRow = nullptr);
   // Forgets the rows kept for Read.
   void DropKeptRows();
 
@@ -87,7 +94,8 @@ class TRecordStore {
   };
 
   static RowRead MakeRowRead(const TableDescriptor& table);
-  std::optional<std::string> ReadFromDatabase(const TableDescriptor& table, TID id);
+  std::optional<std::string> ReadFromDatabase(const TableDescriptor& table, TID id, size_t maxBytes,
+                                              bool* tooLong);
 
   // Rows read since the last commit (a client that reads one record again and
   // again, or a refresh that looks up the same key twice, pays SQLite once),
@@ -107,6 +115,10 @@ class TRecordStore {
   uint64_t KeptCommits_ = 0;  // the commit count the kept rows were read at
   size_t KeptBytes_ = 0;
   std::unordered_map<RowKey, std::string, RowKeyHash> Kept_;
+  // Rows found long since the last commit, with the size of their answers
+  // (0 until one is made): not read again on a network thread only to find
+  // that out.
+  std::unordered_map<RowKey, size_t, RowKeyHash> LongRows_;
 
   TRegisterDatabase& Db_;
   // Filled in the constructor and never changed: read without a lock.

@@ -15,6 +15,9 @@ namespace {
 constexpr size_t kMaxBody = 64u * 1024 * 1024;
 // What a caller without a session may send: a list query of Options.
 constexpr size_t kMaxAnonymousBody = 64 * 1024;
+// A row that holds more than this is read by a worker, not on a network
+// thread: making its answer would hold up every connection of that thread.
+constexpr size_t kMaxRowHere = 16 * 1024;
 // Deeper than any record (one level) or batch (three); a parser building a
 // tree of millions of levels would take gigabytes first.
 constexpr size_t kMaxJsonDepth = 64;
@@ -77,6 +80,9 @@ AtExit(F) -> AtExit<F>;
 
 RequestError NotSignedIn() { return RequestError(403, "Authentication Failed: Invalid signature (0)"); }
 
+constexpr const char* kAnswersTakeTheirShare =
+    "the answers waiting for this caller, or for all, take all the memory they may";
+
 constexpr std::string_view kSignInRefused = "Authentication Failed: Invalid password (3)";
 
 }  // namespace
@@ -124,6 +130,9 @@ RegisterServer::RegisterServer(const ServerOptions& options)
   service.Handle = [this](const std::string& method, const std::string& target, const std::string& body) {
     return Handle(method, target, body);
   };
+  service.HandleHere = [this](const std::string& method, const std::string& target, const std::string& body) {
+    return Handle(method, target, body, true);
+  };
   service.Log = [this](std::string_view method, std::string_view target, int status, double ms) {
     Log(method, target, status, ms);
   };
@@ -153,14 +162,21 @@ RegisterServer::~RegisterServer() {
   Db_.reset();
 }
 
-ServerReply RegisterServer::Handle(const std::string& method, const std::string& target, const std::string& body) {
-  TAccess::Kind caller = TAccess::Kind::Anonymous;
+ServerReply RegisterServer::Handle(const std::string& method, const std::string& target, const std::string& body,
+                                   bool onNetworkThread) {
+  Caller caller;
   ServerReply reply;
   // Whatever this thread committed before belongs to an answer of its own.
   TRegisterDatabase::TakeAnswerCommit();
   try {
     if (Stopping_) return Error(503);
-    reply = Dispatch(method, target, body, caller);
+    reply = Dispatch(method, target, body, caller, onNetworkThread);
+    if (reply.ToWorker) {
+      reply.WorkerSession = caller.Session ? std::to_string(caller.Session) : std::string();
+      return reply;
+    }
+    // Only a read's answer may be refused: a write's is the one word that it was done.
+    if (method == "GET" && reply.Status == 200) HoldAnswer(reply, caller);
   } catch (const RequestError& e) {
     reply = Error(e.Status, e.what());
   } catch (const std::exception& e) {
@@ -168,10 +184,17 @@ ServerReply RegisterServer::Handle(const std::string& method, const std::string&
   } catch (...) {
     reply = Error(500);
   }
-  if (reply.Status >= 400 && caller != TAccess::Kind::Admin) ShortenError(reply, method, target);
+  if (reply.Status >= 400 && caller.Level != TAccess::Kind::Admin) ShortenError(reply, method, target);
   // An error too may tell of writes done before it (a batch's first rows).
   reply.DurableAfter = TRegisterDatabase::TakeAnswerCommit();
   return reply;
+}
+
+void RegisterServer::HoldAnswer(ServerReply& reply, const Caller& caller) {
+  const size_t size = reply.BodyText().size();
+  if (reply.Held || size < Options_.Http.AnswerHeldFrom) return;
+  reply.Held = Answers_.Hold(AnswerOwner(caller), size, AnswerLimits());
+  if (!reply.Held) reply = Error(503, kAnswersTakeTheirShare);
 }
 
 void RegisterServer::ShortenError(ServerReply& reply, const std::string& method, const std::string& target) {
@@ -224,6 +247,7 @@ HttpAdmission RegisterServer::Admit(std::string_view method, std::string_view ta
       const TSession session = Sessions_->Verify(url, signature);
       admission.Anonymous = false;
       admission.Session = std::to_string(session.ID);
+      admission.Owner = std::to_string(session.UserID);
       // Statements are the administrative account's, whatever their size.
       if (hasBody && depth == 1 && method == "POST" && !session.Access.IsAdmin()) {
         admission.Refusal = 403;
@@ -247,7 +271,7 @@ HttpAdmission RegisterServer::Admit(std::string_view method, std::string_view ta
 }
 
 ServerReply RegisterServer::Dispatch(const std::string& method, const std::string& target, const std::string& body,
-                                     TAccess::Kind& caller) {
+                                     Caller& caller, bool onNetworkThread) {
   if (target.empty() || target[0] != '/' || target == "/") return Error(400);
   std::string_view url = std::string_view(target).substr(1);
 
@@ -258,7 +282,9 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
   if (signature != std::string_view::npos) {
     session = Sessions_->Verify(url, signature);
     if (session->RightsVersion != RightsVersion_) FollowRights(*session);
-    caller = session->Access.Level;
+    caller.Level = session->Access.Level;
+    caller.User = session->UserID;
+    caller.Session = session->ID;
     url = url.substr(0, signature - 1);
   }
 
@@ -296,7 +322,7 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
   const size_t depth = route.Segments.size();
 
   if (depth == 1) {
-    if (method == "GET") return ListQuery(body, access, signedIn);
+    if (method == "GET") return ListQuery(body, access, signedIn, caller);
     if (method == "POST") return Statements(body, access);
     // The framework's refresh asks for the change counter, which every answer carries.
     if (method == "STATE") return Empty();
@@ -328,14 +354,21 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
     if (!signedIn) throw NotSignedIn();
     return Batch(nullptr, body, access);
   }
-  return TableRequest(method, route, body, access, signedIn);
+  return TableRequest(method, route, body, access, signedIn, caller, onNetworkThread);
 }
 
-ServerReply RegisterServer::ListQuery(const std::string& sql, const TAccess& access, bool signedIn) {
+ServerReply RegisterServer::ListQuery(const std::string& sql, const TAccess& access, bool signedIn,
+                                      const Caller& caller) {
   if (sql.find_first_not_of(" \t\r\n") == std::string::npos) return Error(400, "no SQL given");
+  // The answer takes its caller's share of memory as it is made: one that
+  // could not be held for its reader is not made either.
+  auto claim = std::make_shared<HttpMemoryShares::Claim>(Answers_, AnswerOwner(caller), AnswerLimits());
   try {
     ServerReply reply;
-    reply.SharedBody = Db_->RunListQuery(sql, access);
+    reply.SharedBody = Db_->RunListQuery(sql, access, [&claim](size_t bytes) { return claim->Grow(bytes); });
+    const size_t size = reply.SharedBody->size();
+    if (!claim->Settle(size < Options_.Http.AnswerHeldFrom ? 0 : size)) return Error(503, kAnswersTakeTheirShare);
+    reply.Held = std::move(claim);
     return reply;
   } catch (const RequestError& e) {
     // Without a session a refused table asks for a sign-in rather than a right.
@@ -465,7 +498,8 @@ ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
 }
 
 ServerReply RegisterServer::TableRequest(const std::string& method, const Route& route, const std::string& body,
-                                         const TAccess& access, bool signedIn) {
+                                         const TAccess& access, bool signedIn, const Caller& caller,
+                                         bool onNetworkThread) {
   const TableDescriptor* table = Model_->Find(route.Segments[1]);
   if (!table) return Error(404, "unknown table " + route.Segments[1]);
   const size_t depth = route.Segments.size();
@@ -514,7 +548,16 @@ ServerReply RegisterServer::TableRequest(const std::string& method, const Route&
   }
   if (method == "GET") {
     if (!access.CanRead(table)) return Error(signedIn ? 405 : 403, "no right to read " + table->Name);
-    auto row = Store_->Read(*table, id);
+    TRecordStore::LongRow longRow;
+    auto row = Store_->Read(*table, id, onNetworkThread ? kMaxRowHere : 0, &longRow);
+    if (longRow.Found) {
+      // An answer its caller could not hold is refused here, without a worker.
+      if (longRow.AnswerBytes > Answers_.Room(AnswerOwner(caller), AnswerLimits()))
+        return Error(503, kAnswersTakeTheirShare);
+      ServerReply later;
+      later.ToWorker = true;
+      return later;
+    }
     if (!row) return Error(404);
     ServerReply reply;
     reply.Body = std::move(*row);

@@ -36,8 +36,10 @@ class RegisterServer {
   ~RegisterServer();
 
   // One request: method, the request target as sent ("/root/Recs/5?session_signature=..."),
-  // the body. Never throws.
-  ServerReply Handle(const std::string& method, const std::string& target, const std::string& body);
+  // the body. Never throws. On a network thread a key lookup of a long row
+  // is not answered but handed on (ServerReply::ToWorker).
+  ServerReply Handle(const std::string& method, const std::string& target, const std::string& body,
+                     bool onNetworkThread = false);
   // How the HTTP layer takes a request, from its method and target alone:
   // whose share it takes, whether it may wait for a worker at all, and
   // whether a body it announces is refused unread. Never throws.
@@ -60,17 +62,30 @@ class RegisterServer {
 
  private:
   struct Route;
-  // caller is set to the level of the request's session once it is known.
+  // Who made a request, once its signature is checked.
+  struct Caller {
+    TAccess::Kind Level = TAccess::Kind::Anonymous;
+    TID User = 0;  // 0: no session
+    uint32_t Session = 0;
+  };
   ServerReply Dispatch(const std::string& method, const std::string& target, const std::string& body,
-                       TAccess::Kind& caller);
+                       Caller& caller, bool onNetworkThread);
+  // An answer long enough to wait for its reader takes memory from its
+  // caller's share of the answers in flight until it is sent; past the share
+  // it is refused (503).
+  void HoldAnswer(ServerReply& reply, const Caller& caller);
+  std::string AnswerOwner(const Caller& caller) const { return caller.User ? std::to_string(caller.User) : std::string(); }
+  HttpMemoryShares::Limits AnswerLimits() const {
+    return {Options_.Http.AnswersInFlight, Options_.Http.CallerAnswers, Options_.Http.AnonymousAnswers};
+  }
   // An error answer for anyone but the administrator says no more than the
   // protocol's form: the detail (SQL, column and parser messages) goes to the log.
   void ShortenError(ServerReply& reply, const std::string& method, const std::string& target);
-  ServerReply ListQuery(const std::string& sql, const TAccess& access, bool signedIn);
+  ServerReply ListQuery(const std::string& sql, const TAccess& access, bool signedIn, const Caller& caller);
   ServerReply Statements(const std::string& sql, const TAccess& access);
   ServerReply Auth(const Route& route, const TSession* session);
   ServerReply TableRequest(const std::string& method, const Route& route, const std::string& body,
-                           const TAccess& access, bool signedIn);
+                           const TAccess& access, bool signedIn, const Caller& caller, bool onNetworkThread);
   ServerReply Batch(const TableDescriptor* table, const std::string& body, const TAccess& access);
   // A session keeps the rights its user had at sign-in only until a write to
   // the users or groups: then they are read again, and a session whose user
@@ -85,6 +100,7 @@ class RegisterServer {
   std::unique_ptr<TRecordStore> Store_;
   std::unique_ptr<TSessionStore> Sessions_;
   TSignInThrottle Throttle_;
+  HttpMemoryShares Answers_;
   std::unique_ptr<HttpListener> Http_;
   std::mutex LogMutex_;
   std::atomic<bool> Stopping_{false};

@@ -22,4 +22,12 @@ struct ServerReply {
   // The answer tells of a write: it goes out once the writer's commits up to
   // this one are on disk (see HttpService::WhenDurable); 0 for none.
   uint64_t DurableAfter = 0;
+  // Kept with the body until it is sent: gives back the memory the answer
+  // takes from its caller's share.
+  std::shared_ptr<const void> Held;
+  // Set by a handling on a network thread that found the answer too long to
+  // make there: the request goes to a worker instead, in the share of the
+  // session WorkerSession names ("" for the callers without one).
+  bool ToWorker = false;
+  std::string WorkerSession;
 };

@@ -3,6 +3,7 @@
 // port. Prints "listening on HOST:PORT" once it accepts connections and one
 // line per request on standard error.
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <signal.h>
@@ -66,6 +67,16 @@ int main(int argc, char** argv) {
         options.Http.BodyMinRate = static_cast<size_t>(n);
       } else if (arg == "--limit-bodies-bytes") {
         options.Http.BodiesInFlight = static_cast<size_t>(n);
+      } else if (arg == "--limit-caller-bodies-bytes") {
+        options.Http.CallerBodies = static_cast<size_t>(n);
+      } else if (arg == "--limit-anonymous-bodies-bytes") {
+        options.Http.AnonymousBodies = static_cast<size_t>(n);
+      } else if (arg == "--limit-answers-bytes") {
+        options.Http.AnswersInFlight = static_cast<size_t>(n);
+      } else if (arg == "--limit-caller-answers-bytes") {
+        options.Http.CallerAnswers = static_cast<size_t>(n);
+      } else if (arg == "--limit-anonymous-answers-bytes") {
+        options.Http.AnonymousAnswers = static_cast<size_t>(n);
       } else {
         return Usage();
       }
@@ -83,6 +94,11 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // Blocks of a mebibyte and more (bodies, answers, long values) come from
+  // the system and go back to it when freed. Left to itself the allocator
+  // raises that bound to 32 MiB after the first such block is freed, and
+  // keeps what the answers of an attack took for the rest of the run.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   // Every connection, an idle or slow one too, holds a descriptor.
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {

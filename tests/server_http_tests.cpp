@@ -166,6 +166,18 @@ TEST(HttpBodies, ABodyIsJudgedByItsHeadBeforeItIsRead) {
   EXPECT_EQ(admin.Signed("PUT", "root/Reason/Batch", "{\"Reason\":[" + names + "]}").Status, 200);
 }
 
+// The index of the first of sockets with something to read (an answer, or
+// the end) within ms, -1 when none has.
+int FirstReadable(std::vector<std::unique_ptr<RawSocket>>& sockets, int ms) {
+  const auto start = Clock::now();
+  do {
+    for (size_t i = 0; i < sockets.size(); ++i)
+      if (sockets[i] && sockets[i]->Readable(0)) return static_cast<int>(i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (MsSince(start) < ms);
+  return -1;
+}
+
 TEST(HttpBodies, TheMemoryOfBodiesInFlightIsBounded) {
   TestServer server({"--limit-bodies-bytes", "3000000"});
   RawRestClient admin(server.BaseUrl());
@@ -174,31 +186,116 @@ TEST(HttpBodies, TheMemoryOfBodiesInFlightIsBounded) {
   for (int i = 0; i < 4; ++i) rows += (i ? ",\"SIMPLE\",[\"" : "\"SIMPLE\",[\"") + std::string(500'000, 'a') + "\"]";
   const std::string body = "{\"Reason\":[" + rows + "]}";
 
-  // Two such bodies at once do not fit: one of them is refused before it is read.
-  std::unique_ptr<RawSocket> bodies[2];
-  for (auto& socket : bodies) {
-    socket = std::make_unique<RawSocket>(server.Port(), 5);
-    ASSERT_TRUE(socket->Send(Head("PUT", admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 1000)));
+  // Two such bodies at once do not fit: once both hold most of theirs, one
+  // of them is refused.
+  std::vector<std::unique_ptr<RawSocket>> bodies;
+  for (int i = 0; i < 2; ++i) {
+    bodies.push_back(std::make_unique<RawSocket>(server.Port(), 20));
+    ASSERT_TRUE(bodies.back()->Send(Head("PUT", admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 1000)));
   }
-  const auto start = Clock::now();
-  int refusedOne = -1;
-  while (refusedOne < 0 && MsSince(start) < 2000)
-    for (int i = 0; i < 2 && refusedOne < 0; ++i)
-      if (bodies[i]->Readable(5)) refusedOne = i;
+  const size_t most = 1'600'000;
+  for (size_t sent = 1000; sent < most; sent += 100'000)
+    for (auto& socket : bodies)
+      if (!socket->Readable(0)) socket->Send(body.substr(sent, std::min<size_t>(100'000, most - sent)));
+  const int refusedOne = FirstReadable(bodies, 20000);
   ASSERT_GE(refusedOne, 0) << "both bodies are being read";
   std::string refused;
   EXPECT_TRUE(bodies[refusedOne]->ReadUntilClosed(refused));
-  EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 503") << refused;
+  EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 503") << refused.substr(0, 200);
   auto& first = *bodies[1 - refusedOne];
-  ASSERT_TRUE(first.Send(body.substr(1000)));
+  ASSERT_TRUE(first.Send(body.substr(most)));
   EXPECT_EQ(first.ReadAnswers(1).substr(0, 15), "HTTP/1.1 200 OK");
   first.Close();
-  // What the first body held is free again, also when its connection is cut.
+  // What the first body held is free again, and so is what a body cut
+  // short held once the server has seen its connection end.
   RawSocket cut(server.Port(), 3);
-  ASSERT_TRUE(cut.Send(Head("PUT", admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 1000)));
+  ASSERT_TRUE(cut.Send(Head("PUT", admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, most)));
   cut.Close();
-  ASSERT_EQ(admin.Request("GET", "root/Timestamp").Status, 200);
-  EXPECT_EQ(admin.Signed("PUT", "root/Reason/Batch", body).Status, 200);
+  const auto start = Clock::now();
+  long status = 0;
+  while (status != 200 && MsSince(start) < 20000) status = admin.Signed("PUT", "root/Reason/Batch", body).Status;
+  EXPECT_EQ(status, 200);
+}
+
+// Bodies take memory as they come, each caller from a share of its own: a
+// user's slow bodies announced large, or many slow ones of callers without a
+// session, refuse nobody; a user's or the anonymous callers' bodies that do
+// hold their share refuse only their own kind.
+class HttpBodyShares : public ::testing::Test {
+ protected:
+  HttpBodyShares()
+      : Server({"--limit-bodies-bytes", "4000000", "--limit-caller-bodies-bytes", "1500000",
+                "--limit-anonymous-bodies-bytes", "600000"}),
+        Admin(Server.BaseUrl()) {}
+  void SetUp() override {
+    ASSERT_EQ(Admin.Login(kAdmin, kAdminPassword), 200);
+    AddUser(Admin, "SLOW", 5);
+    AddUser(Admin, "OTHER", 6);
+    Slow = std::make_unique<RawRestClient>(Server.BaseUrl());
+    ASSERT_EQ(Slow->Login("SLOW", "PASS"), 200);
+    Other = std::make_unique<RawRestClient>(Server.BaseUrl());
+    ASSERT_EQ(Other->Login("OTHER", "PASS"), 200);
+  }
+  // A body of others that must get through: an insert of OTHER with a text
+  // of textSize, a list query of the administrative account, and the
+  // version read every client makes before it signs in.
+  void ExpectOthersServed(size_t textSize) {
+    const RawAnswer insert =
+        Other->Signed("POST", "root/Recs", nlohmann::json{{"MO", 6}, {"Series", std::string(textSize, 's')}}.dump());
+    EXPECT_EQ(insert.Status, 201) << insert.Body;
+    EXPECT_EQ(Admin.Signed("GET", "root", "SELECT count(*) FROM Recs").Status, 200);
+    RawRestClient anonymous(Server.BaseUrl());
+    EXPECT_EQ(anonymous.Request("GET", "root", "SELECT Value FROM Options WHERE Name='version'").Status, 200);
+  }
+  // Sockets that have started a body of announced bytes and sent sent of it.
+  std::vector<std::unique_ptr<RawSocket>> StartBodies(int count, const std::string& head, size_t sent) {
+    std::vector<std::unique_ptr<RawSocket>> sockets;
+    for (int i = 0; i < count; ++i) {
+      sockets.push_back(std::make_unique<RawSocket>(Server.Port(), 20));
+      EXPECT_TRUE(sockets.back()->Send(head + std::string(sent, ' ')));
+    }
+    return sockets;
+  }
+  TestServer Server;
+  RawRestClient Admin;
+  std::unique_ptr<RawRestClient> Slow, Other;
+};
+
+TEST_F(HttpBodyShares, SlowBodiesAnnouncedLargeRefuseNobody) {
+  // Four bodies of one user announced at 3 MB each (12 MB in all), and
+  // thirty of callers without a session announced at 64 KiB, all trickling.
+  std::vector<std::unique_ptr<RawSocket>> slow;
+  for (int i = 0; i < 4; ++i) {
+    auto sockets = StartBodies(1, Head("POST", Slow->Sign("root/Recs"), 3'000'000), 1000);
+    slow.push_back(std::move(sockets[0]));
+  }
+  auto anonymous = StartBodies(30, Head("GET", "root", 65536), 100);
+  // Every head is in once the clock has answered on each network thread.
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(RawRestClient(Server.BaseUrl()).Request("GET", "root/Timestamp").Status, 200);
+  ExpectOthersServed(100'000);
+  // And the slow bodies are all still being read.
+  for (auto* group : {&slow, &anonymous})
+    for (auto& socket : *group) EXPECT_FALSE(socket->Readable(0)) << socket->ReadAnswers(1).substr(0, 200);
+}
+
+TEST_F(HttpBodyShares, BodiesThatHoldTheirShareRefuseOnlyTheirOwnKind) {
+  // Two bodies of one user that hold 1 MB each pass its share of 1.5 MB: one is refused.
+  auto held = StartBodies(2, Head("POST", Slow->Sign("root/Recs"), 1'000'000), 700'000);
+  const int refused = FirstReadable(held, 20000);
+  ASSERT_GE(refused, 0) << "both bodies are being read";
+  EXPECT_EQ(held[refused]->ReadAnswers(1).substr(0, 12), "HTTP/1.1 503");
+  EXPECT_FALSE(held[1 - refused]->Readable(0));
+  // Others' bodies still get through, one as large as the user's share allows.
+  ExpectOthersServed(1'000'000);
+
+  // Bodies of callers without a session that hold 64 KiB each pass their share of 600 kB.
+  auto anonymous = StartBodies(12, Head("GET", "root", 65536), 60'000);
+  const int refusedAnonymous = FirstReadable(anonymous, 20000);
+  ASSERT_GE(refusedAnonymous, 0) << "every anonymous body is being read";
+  EXPECT_EQ(anonymous[refusedAnonymous]->ReadAnswers(1).substr(0, 12), "HTTP/1.1 503");
+  // Signed-in callers are not refused for them, and a short query that came
+  // whole is taken even from a caller without a session.
+  ExpectOthersServed(1'000'000);
 }
 
 // An answer larger than the socket takes at once is sent in pieces as the
@@ -249,6 +346,110 @@ TEST(HttpAnswers, ALongAnswerToASlowReaderArrivesWholeAndTheNextFollows) {
   EXPECT_EQ(list["values"].back(), std::string(996, '0') + "4000");
   const std::string next = text.substr(headEnd + 4 + bodySize);
   EXPECT_EQ(next.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << next.substr(0, 200);
+}
+
+// Answers made for clients that do not read are held only up to a share of
+// their caller's, and in all: past it a read is refused (503), while other
+// callers' reads, and short answers of anyone, are served.
+class HttpAnswerShares : public ::testing::Test {
+ protected:
+  HttpAnswerShares()
+      : Server({"--limit-caller-answers-bytes", "14000000", "--limit-anonymous-answers-bytes", "14000000",
+                "--limit-answers-bytes", "40000000"}),
+        Admin(Server.BaseUrl()) {}
+  void SetUp() override {
+    ASSERT_EQ(Admin.Login(kAdmin, kAdminPassword), 200);
+    AddUser(Admin, "HOARDER", 5);
+    AddUser(Admin, "OTHER", 6);
+    Hoarder = std::make_unique<RawRestClient>(Server.BaseUrl());
+    ASSERT_EQ(Hoarder->Login("HOARDER", "PASS"), 200);
+    Other = std::make_unique<RawRestClient>(Server.BaseUrl());
+    ASSERT_EQ(Other->Login("OTHER", "PASS"), 200);
+    // A row of its own Options whose answer takes 6 MB: a mebibyte of characters written as \u0001.
+    const RawAnswer planted = Hoarder->Signed(
+        "POST", "root/Options", nlohmann::json{{"MO", 5}, {"Name", "big"}, {"Value", std::string(1'000'000, '\x01')}}.dump());
+    ASSERT_EQ(planted.Status, 201) << planted.Body;
+    BigRow = "root/" + planted.Location;
+  }
+  // Sends request on a connection that never reads and returns the status
+  // line of its answer, which comes at once whether the answer is held or
+  // refused; the connection stays open.
+  std::string Unread(const std::string& request) {
+    Unreading.push_back(std::make_unique<RawSocket>(Server.Port(), 20, 4096));
+    EXPECT_TRUE(Unreading.back()->Send(request));
+    return Unreading.back()->ReadSome(12);
+  }
+  TestServer Server;
+  RawRestClient Admin;
+  std::unique_ptr<RawRestClient> Hoarder, Other;
+  std::string BigRow;
+  std::vector<std::unique_ptr<RawSocket>> Unreading;
+};
+
+TEST_F(HttpAnswerShares, AnswersOfClientsThatDoNotReadAreHeldOnlyUpToTheirCallersShare) {
+  const std::string sql = "SELECT Value FROM Options WHERE Name='big'";
+  // Two lists of 6 MB fit the share of 14 MB; the next are refused.
+  std::vector<std::string> statuses;
+  for (int i = 0; i < 4; ++i) statuses.push_back(Unread(Head("GET", Hoarder->Sign("root"), sql.size()) + sql));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"HTTP/1.1 200", "HTTP/1.1 200", "HTTP/1.1 503", "HTTP/1.1 503"}));
+  // Another user reads the same list, and its own lookup of the row.
+  const RawAnswer list = Other->Signed("GET", "root", sql);
+  EXPECT_EQ(list.Status, 200);
+  EXPECT_GT(list.Body.size(), 6'000'000u);
+  EXPECT_EQ(Other->Signed("GET", BigRow).Status, 200);
+  // Callers without a session: their lookups of the big row are held up to their share too.
+  statuses.clear();
+  for (int i = 0; i < 3; ++i) statuses.push_back(Unread("GET /" + BigRow + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"HTTP/1.1 200", "HTTP/1.1 200", "HTTP/1.1 503"}));
+  // Short answers are never refused, not even to a caller without a session.
+  RawRestClient anonymous(Server.BaseUrl());
+  EXPECT_EQ(anonymous.Request("GET", "root", "SELECT Value FROM Options WHERE Name='version'").Status, 200);
+  EXPECT_EQ(anonymous.Request("GET", "root/Options/1").Status, 200);
+  EXPECT_EQ(Hoarder->Signed("GET", "root", "SELECT Name FROM Options").Status, 200);
+  // Once the unread answers go, their memory is free again.
+  Unreading.clear();
+  const auto start = Clock::now();
+  std::string status;
+  while (status != "HTTP/1.1 200" && MsSince(start) < 20000) {
+    status = Unread(Head("GET", Hoarder->Sign("root"), sql.size()) + sql);
+    Unreading.clear();
+  }
+  EXPECT_EQ(status, "HTTP/1.1 200");
+}
+
+// A row too long to answer on a network thread waits for a worker in its
+// caller's share, as a list does; a short row is answered at once.
+TEST(HttpLongRows, ALongRowIsReadByAWorkerAndAShortOneAtOnce) {
+  TestServer server({"--limit-workers", "2", "--limit-list-ms", "3000"});
+  RawRestClient admin(server.BaseUrl());
+  ASSERT_EQ(admin.Login(kAdmin, kAdminPassword), 200);
+  AddRows(admin, "Reason", 60);
+  AddUser(admin, "READER", 5);
+  RawRestClient reader(server.BaseUrl());
+  ASSERT_EQ(reader.Login("READER", "PASS"), 200);
+  const RawAnswer longRow =
+      reader.Signed("POST", "root/Options", nlohmann::json{{"MO", 5}, {"Name", "long"}, {"Value", std::string(100'000, 'v')}}.dump());
+  ASSERT_EQ(longRow.Status, 201);
+  const RawAnswer shortRow = reader.Signed("POST", "root/Options", nlohmann::json{{"MO", 5}, {"Name", "short"}}.dump());
+  ASSERT_EQ(shortRow.Status, 201);
+  // The reader's share of the workers taken by four joins that run their
+  // three seconds: a fifth is refused at once.
+  std::vector<std::unique_ptr<RawSocket>> joins;
+  const std::string join = EndlessJoin("Reason");
+  for (int i = 0; i < 5; ++i) {
+    joins.push_back(std::make_unique<RawSocket>(server.Port(), 20));
+    ASSERT_TRUE(joins.back()->Send(Head("GET", reader.Sign("root"), join.size()) + join));
+  }
+  const int refused = FirstReadable(joins, 10000);
+  ASSERT_GE(refused, 0);
+  ASSERT_EQ(joins[refused]->ReadAnswers(1).substr(0, 12), "HTTP/1.1 503");
+  joins.erase(joins.begin() + refused);
+  EXPECT_EQ(reader.Signed("GET", "root/" + longRow.Location).Status, 503);
+  EXPECT_EQ(reader.Signed("GET", "root/" + shortRow.Location).Status, 200);
+  for (auto& socket : joins) EXPECT_EQ(socket->ReadAnswers(1).substr(0, 9), "HTTP/1.1 ");
+  const RawAnswer read = reader.Signed("GET", "root/" + longRow.Location);
+  EXPECT_EQ(read.Status, 200);
+  EXPECT_NE(read.Body.find(std::string(100'000, 'v')), std::string::npos);
 }
 
 class HttpSlowLink : public ::testing::Test {

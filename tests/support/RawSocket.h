@@ -15,13 +15,17 @@
 
 class RawSocket {
  public:
-  explicit RawSocket(int port, int receiveTimeoutSeconds = 10) : Fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+  // receiveBuffer > 0 makes the socket's receive buffer that small (a client
+  // that reads slowly or not at all leaves the rest of an answer with the server).
+  explicit RawSocket(int port, int receiveTimeoutSeconds = 10, int receiveBuffer = 0)
+      : Fd_(socket(AF_INET, SOCK_STREAM, 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
     timeval timeout{receiveTimeoutSeconds, 0};
     setsockopt(Fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (receiveBuffer > 0) setsockopt(Fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     Connected_ = connect(Fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   }
   RawSocket(const RawSocket&) = delete;
@@ -45,6 +49,14 @@ class RawSocket {
       if (n <= 0) break;
       text.append(buffer, static_cast<size_t>(n));
     }
+    return text;
+  }
+  // Reads what has come, up to max bytes, waiting for the first of them
+  // until the receive timeout; "" when nothing came.
+  std::string ReadSome(size_t max) {
+    std::string text(max, '\0');
+    const ssize_t n = recv(Fd_, text.data(), max, 0);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return text;
   }
   // True when something (an answer, or the end) can be read within ms.
