@@ -469,9 +469,11 @@ TEST_F(HttpSlowLink, ABodyThatKeepsComingIsReadHoweverLongItTakes) {
   const std::string body = Body(12'000);
   RawSocket socket(Server.Port());
   ASSERT_TRUE(socket.Send(Head("PUT", Admin.Sign("root/Reason/Batch"), body.size())));
-  // 4,000 bytes a second for three seconds.
-  for (size_t sent = 0; sent < body.size(); sent += 200) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // 4,000 bytes a second for three seconds, on a schedule: a sleep that a
+  // busy machine stretches is made up by the next piece, so the rate holds.
+  const auto start = Clock::now();
+  for (size_t sent = 0, piece = 1; sent < body.size(); sent += 200, ++piece) {
+    std::this_thread::sleep_until(start + piece * std::chrono::milliseconds(50));
     ASSERT_TRUE(socket.Send(body.substr(sent, 200)));
   }
   EXPECT_EQ(socket.ReadAnswers(1).substr(0, 15), "HTTP/1.1 200 OK");
@@ -639,11 +641,13 @@ TEST_F(HttpWork, TheClockTheSignInAndKeyLookupsStayFastUnderAnyQueryLoad) {
     EXPECT_EQ(reader->Signed("GET", "root/Reason/1").Status, 200);
     slowest = std::max(slowest, MsSince(start));
   }
-  EXPECT_LT(slowest, 200.0) << "the clock or a key lookup waited";
+  // Waiting for a worker would take the rest of a 1.5 s list; a loaded
+  // machine (sanitizers, every core busy) has taken 280 ms without waiting.
+  EXPECT_LT(slowest, 1000.0) << "the clock or a key lookup waited";
   const auto start = Clock::now();
   RawRestClient late(Server.BaseUrl());
   EXPECT_EQ(late.Login("READER", "PASS"), 200);
-  EXPECT_LT(MsSince(start), 300.0) << "the sign-in waited";
+  EXPECT_LT(MsSince(start), 1000.0) << "the sign-in waited";
 }
 
 TEST(HttpConnections, PastTheDescriptorLimitTheOldestIdleConnectionsGiveWay) {
