@@ -749,6 +749,8 @@ std::shared_ptr<const std::string> TRegisterDatabase::RunListQuery(std::string_v
 void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
   const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
   const std::string& sql = parsed.Sql;
+  // SQLite reads SQL up to a NUL only: the statements after it would go unseen.
+  if (sql.find('\0') != std::string::npos) throw RequestError(400, "a NUL character in the SQL");
   // They hold the one writing connection: no longer than the administrator's list.
   const std::chrono::milliseconds timeLimit = ListTimeLimit(TAccess{TAccess::Kind::Admin});
   Begin();

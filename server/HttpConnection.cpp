@@ -117,6 +117,8 @@ HttpConnection::~HttpConnection() {
 void HttpConnection::Start() {
   boost::system::error_code ignored;
   Socket_.set_option(net::ip::tcp::no_delay(true), ignored);
+  const auto remote = Socket_.remote_endpoint(ignored);
+  if (!ignored) Peer_ = remote.address().to_string();
   RequestStart_ = Clock::now();
   MarkIdle();
   ReadHead();
@@ -349,7 +351,7 @@ void HttpConnection::Dispatch() {
     // Short enough to answer here: a hand-off to a worker and back would cost more than the handling.
     const auto started = Clock::now();
     const std::string target = Target();
-    ServerReply reply = Service_.Handle(method, target, Parser_->get().body());
+    ServerReply reply = Service_.Handle(method, target, Parser_->get().body(), Peer_);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     const int status = reply.Status;
     // The answer first, the log line while the client reads it. The next
@@ -368,14 +370,15 @@ void HttpConnection::Dispatch() {
         const auto started = Clock::now();
         const std::string method(request->method_string());
         const std::string target(request->target());
-        ServerReply reply = self->Service_.Handle(method, target, request->body());
+        ServerReply reply = self->Service_.Handle(method, target, request->body(), self->Peer_);
         request.reset();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         self->Service_.Log(method, target, reply.Status, ms);
         net::post(self->Socket_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
           self->Deliver(std::move(reply), keepAlive);
         });
-      });
+      },
+      Admission_.User);
   if (!queued) {
     // The body is in and the connection framed: it may stay open.
     GiveBodyMemory();

@@ -205,6 +205,22 @@ void TListReader::Fail(const char* fallback) const {
   throw RequestError(400, fallback ? fallback : sqlite3_errmsg(Db_));
 }
 
+bool TListReader::OpensTable(const std::string& sql) {
+  // The authorizer names a WITH table (a recursive one counting for ever,
+  // say) as it names a stored table of that name; the program tells them
+  // apart: only a stored table is opened for reading.
+  const std::string explain = "EXPLAIN " + sql;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(Db_, explain.c_str(), static_cast<int>(explain.size()), &raw, nullptr) != SQLITE_OK)
+    Fail(nullptr);
+  StatementHandle program(raw, &sqlite3_finalize);
+  while (sqlite3_step(program.get()) == SQLITE_ROW) {
+    const auto* opcode = reinterpret_cast<const char*>(sqlite3_column_text(program.get(), 1));
+    if (opcode && std::string_view(opcode) == "OpenRead") return true;
+  }
+  return false;
+}
+
 sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sql) {
   if (const auto found = Cache_.find(key); found != Cache_.end()) return found->second.get();
 
@@ -231,7 +247,7 @@ sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sq
   if (!sqlite3_stmt_readonly(stmt.get())) throw RequestError(405, "a list query may only read");
   // Rows made of nothing (a cross join of value lists, an endless recursion)
   // cost only time: that is the administrator's to spend.
-  if (!ReadsTable_ && !Restricted_->IsAdmin())
+  if (!Restricted_->IsAdmin() && !(ReadsTable_ && OpensTable(sql)))
     throw RequestError(405, "a SELECT without a table is for the administrative account only");
 
   // Texts that differ only in their inlined values share one entry; a client
@@ -247,6 +263,8 @@ sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sq
 std::string TListReader::Run(std::string_view sqlText, const TAccess& access, std::chrono::milliseconds timeLimit,
                              size_t maxAnswerBytes) {
   const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
+  // SQLite reads SQL up to a NUL only: what follows it would go unseen.
+  if (parsed.Sql.find('\0') != std::string::npos) throw RequestError(400, "a NUL character in the SQL");
   // Set for the prepare and for the step too: SQLite prepares a statement
   // again, authorizer included, when the schema changed since the last run.
   Restricted_ = &access;

@@ -52,6 +52,8 @@ class TListReader {
   // The checked, prepared statement of the key's text, prepared under the
   // rights in Restricted_. The cache owns the statement.
   sqlite3_stmt* Prepare(const std::string& key, const std::string& sql);
+  // Whether the program of sql opens a stored table for reading.
+  bool OpensTable(const std::string& sql);
   // Throws the refusal the authorizer recorded, or a 400 with SQLite's message.
   [[noreturn]] void Fail(const char* fallback) const;
   static int Authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);

@@ -36,8 +36,9 @@ class RegisterServer {
   ~RegisterServer();
 
   // One request: method, the request target as sent ("/root/Recs/5?session_signature=..."),
-  // the body. Never throws.
-  ServerReply Handle(const std::string& method, const std::string& target, const std::string& body);
+  // the body, the caller's address ("" when unknown). Never throws.
+  ServerReply Handle(const std::string& method, const std::string& target, const std::string& body,
+                     const std::string& peer = {});
   // How the HTTP layer takes a request, from its method and target alone:
   // whose share it takes, whether it may wait for a worker at all, and
   // whether a body it announces is refused unread. Never throws.
@@ -62,13 +63,13 @@ class RegisterServer {
   struct Route;
   // caller is set to the level of the request's session once it is known.
   ServerReply Dispatch(const std::string& method, const std::string& target, const std::string& body,
-                       TAccess::Kind& caller);
+                       const std::string& peer, TAccess::Kind& caller);
   // An error answer for anyone but the administrator says no more than the
   // protocol's form: the detail (SQL, column and parser messages) goes to the log.
   void ShortenError(ServerReply& reply, const std::string& method, const std::string& target);
   ServerReply ListQuery(const std::string& sql, const TAccess& access, bool signedIn);
   ServerReply Statements(const std::string& sql, const TAccess& access);
-  ServerReply Auth(const Route& route, const TSession* session);
+  ServerReply Auth(const Route& route, const TSession* session, const std::string& peer);
   ServerReply TableRequest(const std::string& method, const Route& route, const std::string& body,
                            const TAccess& access, bool signedIn);
   ServerReply Batch(const TableDescriptor* table, const std::string& body, const TAccess& access);

@@ -5,6 +5,7 @@
 WorkQueue::WorkQueue(const WorkLimits& limits) : Limits_(limits) {
   Limits_.Workers = std::max(1u, Limits_.Workers);
   if (Limits_.AnonymousRunning == 0) Limits_.AnonymousRunning = std::max(1u, Limits_.Workers / 4);
+  if (Limits_.UserRunning == 0) Limits_.UserRunning = std::max(1u, Limits_.Workers / 4);
   for (unsigned i = 0; i < Limits_.Workers; ++i) Threads_.emplace_back([this] { Serve(false); });
   Threads_.emplace_back([this] { Serve(true); });
 }
@@ -12,7 +13,7 @@ WorkQueue::WorkQueue(const WorkLimits& limits) : Limits_(limits) {
 WorkQueue::~WorkQueue() { Stop(); }
 
 bool WorkQueue::Submit(Lane lane, const std::string& caller, bool anonymous, DropFlag dropped,
-                       std::function<void()> job) {
+                       std::function<void()> job, const std::string& user) {
   std::unique_lock<std::mutex> lock(Mutex_);
   if (Stopping_) return false;
   auto full = [&] {
@@ -27,7 +28,8 @@ bool WorkQueue::Submit(Lane lane, const std::string& caller, bool anonymous, Dro
     DropGone(Normal_);
     if (full()) return false;
   }
-  Job queued{lane, anonymous ? std::string() : caller, anonymous, std::move(dropped), std::move(job)};
+  Job queued{lane,      anonymous ? std::string() : caller, anonymous ? std::string() : user, anonymous,
+             std::move(dropped), std::move(job)};
   Hold(queued, +1);
   (lane == Lane::Quick ? Quick_ : Normal_).push_back(std::move(queued));
   lock.unlock();
@@ -65,6 +67,10 @@ void WorkQueue::Serve(bool quickOnly) {
     job.Run = nullptr;  // what it owns goes before the share is given back
     std::lock_guard<std::mutex> lock(Mutex_);
     if (job.Anonymous && job.Way == Lane::Normal) --AnonymousRunning_;
+    if (!job.User.empty() && job.Way == Lane::Normal) {
+      const auto running = UserRunning_.find(job.User);
+      if (running != UserRunning_.end() && --running->second == 0) UserRunning_.erase(running);
+    }
     Hold(job, -1);
   }
 }
@@ -77,13 +83,20 @@ bool WorkQueue::Take(bool quickOnly, Job& job) {
     return false;
   } else {
     const bool anonymousMayRun = AnonymousRunning_ < Limits_.AnonymousRunning;
+    const auto mayRun = [&](const Job& queued) {
+      if (queued.Anonymous) return anonymousMayRun;
+      if (queued.User.empty()) return true;
+      const auto running = UserRunning_.find(queued.User);
+      return running == UserRunning_.end() || running->second < Limits_.UserRunning;
+    };
     auto it = Normal_.begin();
-    while (it != Normal_.end() && !(anonymousMayRun || !it->Anonymous)) ++it;
+    while (it != Normal_.end() && !mayRun(*it)) ++it;
     if (it == Normal_.end()) return false;
     job = std::move(*it);
     Normal_.erase(it);
   }
   if (job.Anonymous && job.Way == Lane::Normal) ++AnonymousRunning_;
+  if (!job.User.empty() && job.Way == Lane::Normal) ++UserRunning_[job.User];
   return true;
 }
 

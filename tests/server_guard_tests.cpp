@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 
+#include "JsonValues.h"
 #include "RequestLog.h"
 #include "ServerText.h"
 #include "SignInThrottle.h"
@@ -59,19 +60,71 @@ TEST(RequestLog, TheDurationIsWrittenAsPrintfWritesIt) {
 TEST(SignInThrottle, FailuresBeyondFiveAMinuteAreAnsweredEverLater) {
   using namespace std::chrono;
   TSignInThrottle throttle;
+  const std::string from = "10.0.0.1";
   const auto start = steady_clock::now();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(throttle.Failed("ORG5", start).count(), 0) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(throttle.Failed(from, "ORG5", start).count(), 0) << i;
   const int64_t expected[] = {250, 500, 1000, 2000, 4000, 8000, 10000};
-  for (int64_t ms : expected) EXPECT_EQ(throttle.Failed("ORG5", start + seconds(1)).count(), ms);
-  EXPECT_EQ(throttle.Failed("OTHER", start + seconds(1)).count(), 0) << "names are counted apart";
-  EXPECT_EQ(throttle.Failed("org5", start + seconds(1)).count(), 10000) << "as the logon name lookup, ASCII case aside";
+  for (int64_t ms : expected) EXPECT_EQ(throttle.Failed(from, "ORG5", start + seconds(1)).count(), ms);
+  EXPECT_EQ(throttle.Failed(from, "OTHER", start + seconds(1)).count(), 0) << "names are counted apart";
+  EXPECT_EQ(throttle.Failed(from, "org5", start + seconds(1)).count(), 10000)
+      << "as the logon name lookup, ASCII case aside";
 
   // Failures older than a minute no longer count.
-  EXPECT_EQ(throttle.Failed("ORG5", start + seconds(62)).count(), 0);
+  EXPECT_EQ(throttle.Failed(from, "ORG5", start + seconds(62)).count(), 0);
   // A successful sign-in starts the count afresh.
-  for (int i = 0; i < 5; ++i) throttle.Failed("OTHER", start + seconds(2));
-  throttle.Succeeded("OTHER");
-  EXPECT_EQ(throttle.Failed("OTHER", start + seconds(2)).count(), 0);
+  for (int i = 0; i < 5; ++i) throttle.Failed(from, "OTHER", start + seconds(2));
+  throttle.Succeeded(from, "OTHER");
+  EXPECT_EQ(throttle.Failed(from, "OTHER", start + seconds(2)).count(), 0);
+}
+
+// Guesses from one address never hold up the sign-in of the same name from
+// another; an address trying name after name is slowed down as a whole.
+TEST(SignInThrottle, AnAddressSlowsDownOnlyItself) {
+  using namespace std::chrono;
+  TSignInThrottle throttle;
+  const auto start = steady_clock::now();
+  for (int i = 0; i < 40; ++i) throttle.Failed("10.0.0.66", "АДМИН", start);
+  EXPECT_TRUE(throttle.Begin("10.0.0.66", "АДМИН", start + seconds(1)).has_value()) << "the guesser waits";
+  EXPECT_FALSE(throttle.Begin("10.0.0.7", "АДМИН", start + seconds(1)).has_value()) << "its owner does not";
+  throttle.Succeeded("10.0.0.7", "АДМИН");
+  EXPECT_TRUE(throttle.Begin("10.0.0.66", "АДМИН", start + seconds(1)).has_value())
+      << "the owner's sign-in clears no count of the guesser";
+
+  // A new name for every guess: past a hundred failures a minute the address
+  // waits for any name.
+  milliseconds delay{0};
+  for (int i = 0; i < 110; ++i) delay = throttle.Failed("10.0.0.67", "NAME" + std::to_string(i), start);
+  EXPECT_GT(delay.count(), 0);
+  EXPECT_TRUE(throttle.Begin("10.0.0.67", "FRESH", start).has_value());
+  EXPECT_FALSE(throttle.Begin("10.0.0.68", "FRESH", start).has_value());
+}
+
+// Long names from many addresses take a bounded table.
+TEST(SignInThrottle, TheTableStaysBounded) {
+  using namespace std::chrono;
+  TSignInThrottle throttle;
+  const auto start = steady_clock::now();
+  const std::string longName(8000, 'x');
+  for (int i = 0; i < static_cast<int>(TSignInThrottle::kMaxEntries) + 1000; ++i)
+    throttle.Failed("10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256), longName + std::to_string(i),
+                    start + milliseconds(i));
+  EXPECT_LE(throttle.Entries(), 2 * TSignInThrottle::kMaxEntries);
+  // The newest callers are still counted.
+  for (int i = 0; i < 10; ++i) throttle.Failed("10.9.9.9", "ORG5", start + seconds(30));
+  EXPECT_TRUE(throttle.Begin("10.9.9.9", "ORG5", start + seconds(30)).has_value());
+}
+
+TEST(RequestLog, ALongTargetIsCutShort) {
+  const std::string target = "/root/Auth?UserName=" + std::string(8000, 'A') + "&Password=secret";
+  const std::string line = RequestLogLine("GET", target, 403, 1.0);
+  EXPECT_LT(line.size(), 400u) << line.size();
+  EXPECT_TRUE(line.starts_with("GET /root/Auth?UserName=AAAA")) << line.substr(0, 80);
+  EXPECT_NE(line.find("bytes more) 403 1.00 ms\n"), std::string::npos) << line.substr(line.size() - 80);
+  EXPECT_EQ(line.find("secret"), std::string::npos);
+  // A multi-byte character is not cut in two.
+  std::string cyrillic = "/root/User?where=";
+  while (cyrillic.size() < 600) cyrillic += "Ж";
+  EXPECT_TRUE(IsValidUtf8(LoggedTarget(cyrillic)));
 }
 
 TEST(JsonNesting, DepthIsCountedOutsideStrings) {
