@@ -3,6 +3,7 @@
 #include <cctype>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Database.h"
@@ -161,6 +162,15 @@ int TListReader::Authorize(void* self, int action, const char* a, const char* b,
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_FUNCTION:
+      if (b && (SameTextAscii(b, "like") || SameTextAscii(b, "glob"))) {
+        const bool glob = SameTextAscii(b, "glob");
+        if (++reader->PatternMatches_ > kMaxPatternMatches || (glob && reader->Globs_++ > 0)) {
+          reader->Refused_ = "a list query holds at most " + std::to_string(kMaxPatternMatches) +
+                             " LIKE or GLOB, and GLOB once";
+          reader->RefusedStatus_ = 400;
+          return SQLITE_DENY;
+        }
+      }
       if (IsAllowedFunction(b)) return SQLITE_OK;
       reader->Refused_ = std::string("the function ") + (b ? b : "") + " is not allowed in a list query";
       reader->RefusedStatus_ = 403;
@@ -181,6 +191,17 @@ int TListReader::Authorize(void* self, int action, const char* a, const char* b,
       reader->RefusedStatus_ = 405;
       return SQLITE_DENY;
   }
+}
+
+int TListReader::ValueLimit(const TAccess& access) {
+  // Without a session only Options is read, whose values are a word or two:
+  // a short value also keeps every one-call function over it short.
+  switch (access.Level) {
+    case TAccess::Kind::Admin:
+    case TAccess::Kind::Organisation: return kMaxValueBytes;
+    case TAccess::Kind::Anonymous: break;
+  }
+  return 64 * 1024;
 }
 
 size_t TListReader::MemoryLimit(const TAccess& access) {
@@ -210,6 +231,14 @@ bool TListReader::OpensTable(const std::string& sql) {
   // say) as it names a stored table of that name; the program tells them
   // apart: only a stored table is opened for reading.
   const std::string explain = "EXPLAIN " + sql;
+  // Judged by the authorizer already, when sql itself was prepared; its
+  // program is only listed here, not run.
+  const TAccess* restricted = std::exchange(Restricted_, nullptr);
+  struct Restore {
+    const TAccess*& Target;
+    const TAccess* Value;
+    ~Restore() { Target = Value; }
+  } restore{Restricted_, restricted};
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(Db_, explain.c_str(), static_cast<int>(explain.size()), &raw, nullptr) != SQLITE_OK)
     Fail(nullptr);
@@ -227,6 +256,8 @@ sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sq
   if (Restricted_->Level == TAccess::Kind::Anonymous && !IsReadOfOneTable(sql))
     throw RequestError(405, "without a session a list query reads one table once: no joins, sub-queries or WITH");
   ReadsTable_ = false;
+  PatternMatches_ = 0;
+  Globs_ = 0;
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(Db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
@@ -279,6 +310,12 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
     std::optional<std::chrono::steady_clock::time_point>& Target;
     ~NoDeadline() { Target.reset(); }
   } noDeadline{Deadline_};
+  // The connection's own reads (rows by ID, the sign-in) keep the general limit.
+  sqlite3_limit(Db_, SQLITE_LIMIT_LENGTH, ValueLimit(access));
+  struct GeneralLimit {
+    sqlite3* Db;
+    ~GeneralLimit() { sqlite3_limit(Db, SQLITE_LIMIT_LENGTH, kMaxValueBytes); }
+  } generalLimit{Db_};
 
   // What SQLite may take for the query, values, rows in making and sorts
   // included; the caller's answer is bounded on its own (maxAnswerBytes).
@@ -327,6 +364,10 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
       answer.AddRow();
       failIfOverBudget();
     }
+    // One step may have gone past the time (a long function call): the
+    // limit holds for the answer all the same.
+    if (std::chrono::steady_clock::now() > *Deadline_)
+      throw RequestError(400, "the query ran longer than " + std::to_string(timeLimit.count()) + " ms");
     std::string text = answer.Finish(rows);
     lastBytes = text.size();
     return text;

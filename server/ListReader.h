@@ -41,6 +41,8 @@ class TListReader {
 
   // The memory SQLite may take for one query of the caller.
   static size_t MemoryLimit(const TAccess& access);
+  // The longest value (SQLITE_LIMIT_LENGTH) a query of the caller may read or make.
+  static int ValueLimit(const TAccess& access);
 
   // A statement of the server's own SQL (single reads, the sign-in's account
   // lookup) on this connection, kept prepared and reset before it is handed out.
@@ -72,5 +74,7 @@ class TListReader {
   std::string Refused_;
   int RefusedStatus_ = 405;
   bool ReadsTable_ = false;  // the statement being prepared reads some table
+  int PatternMatches_ = 0;   // its LIKE and GLOB
+  int Globs_ = 0;
   std::optional<std::chrono::steady_clock::time_point> Deadline_;
 };
