@@ -7,7 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 
+#include <sqlite3.h>
+
+#include "GuardedConnection.h"
 #include "JsonValues.h"
 #include "RequestLog.h"
 #include "ServerText.h"
@@ -142,6 +146,59 @@ TEST(JsonNesting, DepthIsCountedOutsideStrings) {
       {"", true},
   };
   for (const auto& c : cases) EXPECT_EQ(JsonNestingWithin(c.Json, 3), c.Within) << c.Json.substr(0, 40);
+}
+
+// The server's own instr, replace and trims of a given set give what
+// SQLite's built-in ones give, text, blobs, numbers, NULL and broken UTF-8
+// alike, and end a call that runs too long when the connection says so.
+TEST(WatchedFunctions, TheyGiveSQLitesOwnResults) {
+  static bool stop = false;
+  const auto progress = [](void*) { return stop ? 1 : 0; };
+  sqlite3* ours = OpenGuardedConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "", nullptr,
+                                        +progress, nullptr);
+  sqlite3* builtIn = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &builtIn), SQLITE_OK);
+  const auto evaluate = [](sqlite3* db, const std::string& expression) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = "SELECT typeof(" + expression + "), quote(" + expression + ")";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return std::string("prepare failed");
+    std::string out;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+      out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      out += ' ';
+      out += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+    } else {
+      out = std::string("error: ") + sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(stmt);
+    return out;
+  };
+  const char* arguments[][3] = {
+      {"'abc'", "'c'", "'+'"},       {"'abc'", "''", "'x'"},          {"''", "''", "'x'"},
+      {"NULL", "'a'", "'b'"},        {"'a'", "NULL", "'b'"},          {"'abc'", "'b'", "NULL"},
+      {"'ЖЖaЖ'", "'a'", "'ж'"},      {"'ЖЖaЖ'", "'Ж'", "''"},         {"x'0102030405'", "x'0304'", "x'ff'"},
+      {"x'41'", "'A'", "'b'"},       {"'A'", "x'41'", "'b'"},         {"12345", "34", "9"},
+      {"1.5", "'.'", "','"},         {"'aaa'", "'aaaa'", "'x'"},      {"'abcabc'", "'cab'", "'-'"},
+      {"x''", "x''", "x''"},         {"'aaa'", "'a'", "'bb'"},        {"'aaaa'", "'aa'", "'x'"},
+      {"'xxaxx'", "'x'", "'y'"},     {"'  a  '", "' '", "''"},        {"'abcba'", "'ab'", "'q'"},
+      {"'ЖЖxЖ'", "'жЖ'", "'Ж'"},     {"'ab'||char(0)||'c'", "'c'", "'d'"},
+      {"CAST(x'80C3' AS TEXT)", "CAST(x'80' AS TEXT)", "'z'"},
+      {"CAST(x'C3A9C3' AS TEXT)", "CAST(x'C3' AS TEXT)", "'z'"},
+      {"CAST(x'41C3A9' AS TEXT)", "CAST(x'A9' AS TEXT)", "'z'"},
+  };
+  for (const auto& a : arguments) {
+    const std::string two = std::string(a[0]) + "," + a[1];
+    for (const std::string call : {"instr(" + two + ")", "replace(" + two + "," + a[2] + ")", "trim(" + two + ")",
+                                   "ltrim(" + two + ")", "rtrim(" + two + ")"})
+      EXPECT_EQ(evaluate(ours, call), evaluate(builtIn, call)) << call;
+  }
+  // Past its time, a call over long values ends with the statement.
+  stop = true;
+  EXPECT_EQ(evaluate(ours, "instr(printf('%.2000000c','a'), printf('%.1000000c','a')||'b')"), "error: interrupted");
+  EXPECT_EQ(evaluate(ours, "instr('abc','c')"), "integer 3") << "a short call is not asked";
+  stop = false;
+  sqlite3_close(builtIn);
+  sqlite3_close(ours);
 }
 
 }  // namespace
