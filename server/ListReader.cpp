@@ -164,9 +164,10 @@ int TListReader::Authorize(void* self, int action, const char* a, const char* b,
     case SQLITE_FUNCTION:
       if (b && (SameTextAscii(b, "like") || SameTextAscii(b, "glob"))) {
         const bool glob = SameTextAscii(b, "glob");
-        if (++reader->PatternMatches_ > kMaxPatternMatches || (glob && reader->Globs_++ > 0)) {
-          reader->Refused_ = "a list query holds at most " + std::to_string(kMaxPatternMatches) +
-                             " LIKE or GLOB, and GLOB once";
+        // The version read needs none: without a session one is plenty.
+        const int most = access->Level == TAccess::Kind::Anonymous ? 1 : kMaxPatternMatches;
+        if (++reader->PatternMatches_ > most || (glob && reader->Globs_++ > 0)) {
+          reader->Refused_ = "a list query holds at most " + std::to_string(most) + " LIKE or GLOB, and GLOB once";
           reader->RefusedStatus_ = 400;
           return SQLITE_DENY;
         }
@@ -194,14 +195,14 @@ int TListReader::Authorize(void* self, int action, const char* a, const char* b,
 }
 
 int TListReader::ValueLimit(const TAccess& access) {
-  // Without a session only Options is read, whose values are a word or two:
-  // a short value also keeps every one-call function over it short.
+  // Without a session only Options is read: a stored text (1 MiB at most)
+  // and no more, which also keeps every one-call function over it shorter.
   switch (access.Level) {
     case TAccess::Kind::Admin:
     case TAccess::Kind::Organisation: return kMaxValueBytes;
     case TAccess::Kind::Anonymous: break;
   }
-  return 64 * 1024;
+  return (1 << 20) + (64 << 10);
 }
 
 size_t TListReader::MemoryLimit(const TAccess& access) {

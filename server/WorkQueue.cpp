@@ -5,7 +5,8 @@
 WorkQueue::WorkQueue(const WorkLimits& limits) : Limits_(limits) {
   Limits_.Workers = std::max(1u, Limits_.Workers);
   if (Limits_.AnonymousRunning == 0) Limits_.AnonymousRunning = std::max(1u, Limits_.Workers / 4);
-  if (Limits_.UserRunning == 0) Limits_.UserRunning = std::max(1u, Limits_.Workers / 4);
+  // Two at least: a user's quick request beside its own long list.
+  if (Limits_.UserRunning == 0) Limits_.UserRunning = std::max(2u, Limits_.Workers / 4);
   for (unsigned i = 0; i < Limits_.Workers; ++i) Threads_.emplace_back([this] { Serve(false); });
   Threads_.emplace_back([this] { Serve(true); });
 }

@@ -30,8 +30,8 @@ struct WorkLimits {
   unsigned Quick = 1024;
   // Workers that requests without a session may take at once (0: a quarter).
   unsigned AnonymousRunning = 0;
-  // Workers that the sessions of one user may take at once (0: a quarter):
-  // a user with many sessions leaves the others their share.
+  // Workers that the sessions of one user may take at once (0: a quarter,
+  // two at least): a user with many sessions leaves the others their share.
   unsigned UserRunning = 0;
 };
 
