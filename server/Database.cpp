@@ -680,7 +680,7 @@ void TRegisterDatabase::KeepRowIDsInRange() {
 int TRegisterDatabase::Progress(void* self) {
   auto* db = static_cast<TRegisterDatabase*>(self);
   if (db->StopRequested_) return 1;
-  return db->StatementsDeadline_ && std::chrono::steady_clock::now() > *db->StatementsDeadline_ ? 1 : 0;
+  return db->StatementsDeadline_ && CoarseNow() > *db->StatementsDeadline_ ? 1 : 0;
 }
 
 std::chrono::milliseconds TRegisterDatabase::ListTimeLimit(const TAccess& access) const {

@@ -1,6 +1,7 @@
 #include "GuardedConnection.h"
 
 #include <malloc.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -240,6 +241,14 @@ void AddWatchedFunction(sqlite3* db, const char* name, int arguments,
 
 }  // namespace
 
+std::chrono::steady_clock::time_point CoarseNow() {
+  // The coarse clock counts from where the steady clock (CLOCK_MONOTONIC)
+  // does, a tick behind at most, and costs a fraction of it.
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return std::chrono::steady_clock::now();
+  return std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+}
+
 SqliteMemoryBudget::SqliteMemoryBudget(size_t bytes)
     : Outer_(tBudget), Limit_(static_cast<long long>(bytes)) {
   tBudget = this;
@@ -268,7 +277,7 @@ sqlite3* OpenGuardedConnection(const std::string& path, int flags, const std::st
   // could be checked.
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
   sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxPatternBytes);
-  sqlite3_progress_handler(db, 10000, progress, context);
+  sqlite3_progress_handler(db, 16, progress, context);
   try {
     AddWatchedFunction(db, "instr", 2, &Instr, progress, context);
     AddWatchedFunction(db, "replace", 3, &Replace, progress, context);

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -13,7 +14,9 @@ using TAuthorizer = int (*)(void* context, int action, const char* a, const char
 
 // Opens path with flags (SQLITE_OPEN_NOMUTEX is added), with a 5 s busy
 // wait, plain result codes, the two-argument fts3_tokenizer() switched off,
-// defensive mode, the authorizer and a progress handler every 10,000 steps.
+// defensive mode, the authorizer and a progress handler every 16 steps (a
+// step may call a function over a value of a megabyte: ten thousand of them
+// were minutes).
 // SQLite's progress handler runs between the steps of a program, never
 // within one function call, and a call over long values may run for a
 // minute: instr, replace and the trims of a given set are this file's own,
@@ -23,6 +26,10 @@ using TAuthorizer = int (*)(void* context, int action, const char* a, const char
 // Throws std::runtime_error naming what failed ("cannot open PATH" + purpose).
 sqlite3* OpenGuardedConnection(const std::string& path, int flags, const std::string& purpose,
                                TAuthorizer authorize, int (*progress)(void*), void* context);
+
+// The steady clock read cheaply (to a few milliseconds), for the progress
+// handlers that run every few steps.
+std::chrono::steady_clock::time_point CoarseNow();
 
 // The most bytes of any one value, and of any one stored row: a text of the
 // model may hold 1 MiB (the record store refuses more), its row a little more.

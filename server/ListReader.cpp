@@ -195,11 +195,11 @@ int TListReader::Authorize(void* self, int action, const char* a, const char* b,
 }
 
 int TListReader::ValueLimit(const TAccess& access) {
-  // Without a session only Options is read: a stored text (1 MiB at most)
-  // and no more, which also keeps every one-call function over it shorter.
+  // A stored text (1 MiB at most) and a little more but for the
+  // administrator, which also keeps every one-call function over it shorter.
   switch (access.Level) {
-    case TAccess::Kind::Admin:
-    case TAccess::Kind::Organisation: return kMaxValueBytes;
+    case TAccess::Kind::Admin: return kMaxValueBytes;
+    case TAccess::Kind::Organisation:
     case TAccess::Kind::Anonymous: break;
   }
   return (1 << 20) + (64 << 10);
@@ -219,7 +219,7 @@ size_t TListReader::MemoryLimit(const TAccess& access) {
 int TListReader::Progress(void* self) {
   auto* reader = static_cast<TListReader*>(self);
   if (reader->Stop_) return 1;
-  return reader->Deadline_ && std::chrono::steady_clock::now() > *reader->Deadline_ ? 1 : 0;
+  return reader->Deadline_ && CoarseNow() > *reader->Deadline_ ? 1 : 0;
 }
 
 void TListReader::Fail(const char* fallback) const {

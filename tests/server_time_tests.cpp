@@ -73,11 +73,14 @@ TEST(ServerTimeLimits, OneLongFunctionCallEndsAtTheTimeLimit) {
   AddUser(admin, "ORG5", 5);
   RawRestClient organisation(server.BaseUrl());
   ASSERT_EQ(organisation.Login("ORG5", "PASS"), 200);
-  ASSERT_EQ(organisation.Signed("POST", "root/Recs", R"({"MO":5})").Status, 201);
+  std::string rows = R"({"Recs":[)";
+  for (int i = 0; i < 20; ++i) rows += std::string(i ? "," : "") + R"("POST",{"MO":5})";
+  ASSERT_EQ(organisation.Signed("PUT", "root/Recs/Batch", rows + "]}").Status, 200);
   RawRestClient anonymous(server.BaseUrl());
 
   const std::string mib = "printf('%.1000000c','a')";
   const std::string twoMib = "printf('%.2000000c','a')";
+  const std::string halfMib = "printf('%.500000c','a')";
   const std::string longPattern = "'%" + std::string(20000, 'a') + "b'";
   enum Who { Anonymous, Organisation, Admin };
   struct Case {
@@ -91,10 +94,14 @@ TEST(ServerTimeLimits, OneLongFunctionCallEndsAtTheTimeLimit) {
       {"LIKE", Organisation, "GET", "SELECT count(*) FROM Recs WHERE " + mib + " LIKE " + longPattern, 400},
       {"GLOB", Organisation, "GET", "SELECT count(*) FROM Recs WHERE " + mib + " GLOB '*" + std::string(20000, 'a') +
        "b'", 400},
-      {"instr", Organisation, "GET", "SELECT instr(" + twoMib + "," + mib + "||'b') FROM Recs", 400},
-      {"replace", Organisation, "GET", "SELECT length(replace(" + twoMib + "," + mib + "||'b','x')) FROM Recs", 400},
+      {"instr", Organisation, "GET", "SELECT instr(" + mib + "," + halfMib + "||'b') FROM Recs LIMIT 1", 400},
+      {"replace", Organisation, "GET",
+       "SELECT length(replace(" + mib + "," + halfMib + "||'b','x')) FROM Recs LIMIT 1", 400},
+      {"LIKE over many rows", Organisation, "GET",
+       "SELECT count(*) FROM Recs a, Recs b WHERE printf('%.1000000c', substr(a.ID,1,0)||'a') LIKE '%" +
+           std::string(120, 'a') + "b'", 400},
       {"trim of a long set", Organisation, "GET",
-       "SELECT length(trim(" + mib + ", printf('%.150000c','b')||'a')) FROM Recs", 400},
+       "SELECT length(trim(" + mib + ", printf('%.150000c','b')||'a')) FROM Recs LIMIT 1", 400},
       {"many LIKE in one row", Organisation, "GET",
        "SELECT count(*) FROM Recs WHERE " + mib + " LIKE '%aaaa' OR " + mib + " LIKE '%aaab' OR " + mib +
            " LIKE '%aaac' OR " + mib + " LIKE '%aaad' OR " + mib + " LIKE '%aaae'", 400},
@@ -121,7 +128,8 @@ TEST(ServerTimeLimits, OneLongFunctionCallEndsAtTheTimeLimit) {
       << "the statement past its limit was undone";
   // What the clients ask of these functions still works.
   const RawAnswer usual = organisation.Signed(
-      "GET", "root", "SELECT instr('abc','c'), replace('a-b-c','-','+'), trim('xxaxx','x'), ltrim('..a','.') FROM Recs");
+      "GET", "root",
+      "SELECT instr('abc','c'), replace('a-b-c','-','+'), trim('xxaxx','x'), ltrim('..a','.') FROM Recs LIMIT 1");
   EXPECT_EQ(usual.Status, 200);
   EXPECT_NE(usual.Body.find(R"(3,"a+b+c","a","a")"), std::string::npos) << usual.Body;
 }
