@@ -83,18 +83,28 @@ bool WorkQueue::Take(bool quickOnly, Job& job) {
   } else if (quickOnly) {
     return false;
   } else {
-    const bool anonymousMayRun = AnonymousRunning_ < Limits_.AnonymousRunning;
-    const auto mayRun = [&](const Job& queued) {
-      if (queued.Anonymous) return anonymousMayRun;
-      if (queued.User.empty()) return true;
-      const auto running = UserRunning_.find(queued.User);
-      return running == UserRunning_.end() || running->second < Limits_.UserRunning;
+    // The first job of whoever runs the fewest: a user whose sessions keep
+    // many long queries queued does not make another's one request wait
+    // behind all of them.
+    const auto running = [&](const Job& queued) -> unsigned {
+      if (queued.Anonymous) return AnonymousRunning_;
+      const auto held = UserRunning_.find(queued.User);
+      return held == UserRunning_.end() ? 0 : held->second;
     };
-    auto it = Normal_.begin();
-    while (it != Normal_.end() && !mayRun(*it)) ++it;
-    if (it == Normal_.end()) return false;
-    job = std::move(*it);
-    Normal_.erase(it);
+    auto best = Normal_.end();
+    unsigned fewest = 0;
+    for (auto it = Normal_.begin(); it != Normal_.end(); ++it) {
+      const unsigned n = it->User.empty() && !it->Anonymous ? 0 : running(*it);
+      if (n >= (it->Anonymous ? Limits_.AnonymousRunning : it->User.empty() ? ~0u : Limits_.UserRunning)) continue;
+      if (best == Normal_.end() || n < fewest) {
+        best = it;
+        fewest = n;
+        if (n == 0) break;
+      }
+    }
+    if (best == Normal_.end()) return false;
+    job = std::move(*best);
+    Normal_.erase(best);
   }
   if (job.Anonymous && job.Way == Lane::Normal) ++AnonymousRunning_;
   if (!job.User.empty() && job.Way == Lane::Normal) ++UserRunning_[job.User];
