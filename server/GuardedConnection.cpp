@@ -191,15 +191,13 @@ void Trim(sqlite3_context* context, int, sqlite3_value** argv) {
   const auto* set = sqlite3_value_text(argv[1]);
   if (!set) return;
   // The set's characters as SQLite splits them: a lead byte and the
-  // continuation bytes after it; a length kept in 8 bits, as SQLite keeps it.
+  // continuation bytes after it.
   std::vector<std::pair<const unsigned char*, size_t>> chars;
   for (const unsigned char* z = set; *z;) {
     const unsigned char* start = z;
     if (*(z++) >= 0xc0)
       while ((*z & 0xc0) == 0x80) ++z;
-    const size_t length = static_cast<unsigned char>(z - start);
-    // A character of no length would match for ever.
-    if (length > 0) chars.emplace_back(start, length);
+    chars.emplace_back(start, static_cast<size_t>(z - start));
   }
   if (!chars.empty()) {
     WorkMeter meter(context);

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <array>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -186,8 +188,16 @@ TEST(WatchedFunctions, TheyGiveSQLitesOwnResults) {
       {"CAST(x'C3A9C3' AS TEXT)", "CAST(x'C3' AS TEXT)", "'z'"},
       {"CAST(x'41C3A9' AS TEXT)", "CAST(x'A9' AS TEXT)", "'z'"},
   };
-  for (const auto& a : arguments) {
-    const std::string two = std::string(a[0]) + "," + a[1];
+  // A lead byte with 300 continuation bytes: one "character" longer than 255 bytes.
+  std::string run = "CAST(x'C3";
+  for (int i = 0; i < 300; ++i) run += "80";
+  run += "' AS TEXT)";
+  const std::string longChar[2][3] = {{run + "||'a'||" + run, run, "'z'"}, {"'a'||" + run, run + "||'a'", "'z'"}};
+  std::vector<std::array<std::string, 3>> all;
+  for (const auto& a : arguments) all.push_back({a[0], a[1], a[2]});
+  for (const auto& a : longChar) all.push_back({a[0], a[1], a[2]});
+  for (const auto& a : all) {
+    const std::string two = a[0] + "," + a[1];
     for (const std::string call : {"instr(" + two + ")", "replace(" + two + "," + a[2] + ")", "trim(" + two + ")",
                                    "ltrim(" + two + ")", "rtrim(" + two + ")"})
       EXPECT_EQ(evaluate(ours, call), evaluate(builtIn, call)) << call;
