@@ -82,6 +82,8 @@ TEST(ServerTimeLimits, OneLongFunctionCallEndsAtTheTimeLimit) {
   const std::string twoMib = "printf('%.2000000c','a')";
   const std::string halfMib = "printf('%.500000c','a')";
   const std::string longPattern = "'%" + std::string(20000, 'a') + "b'";
+  std::string cyrillicRun;
+  for (int i = 0; i < 60; ++i) cyrillicRun += "Ж";
   enum Who { Anonymous, Organisation, Admin };
   struct Case {
     const char* Name;
@@ -97,9 +99,14 @@ TEST(ServerTimeLimits, OneLongFunctionCallEndsAtTheTimeLimit) {
       {"instr", Organisation, "GET", "SELECT instr(" + mib + "," + halfMib + "||'b') FROM Recs LIMIT 1", 400},
       {"replace", Organisation, "GET",
        "SELECT length(replace(" + mib + "," + halfMib + "||'b','x')) FROM Recs LIMIT 1", 400},
+      // Rows of one call each, a second or so: SQLite asked the progress
+      // handler after every ten thousand of its steps, a thousand rows.
+      // (Cyrillic: an ASCII pattern is matched with strcspn, which
+      // AddressSanitizer makes quadratic.)
       {"LIKE over many rows", Organisation, "GET",
-       "SELECT count(*) FROM Recs a, Recs b WHERE printf('%.1000000c', substr(a.ID,1,0)||'a') LIKE '%" +
-           std::string(120, 'a') + "b'", 400},
+       "SELECT count(*) FROM Recs a, Recs b, Recs c WHERE "
+       "replace(printf('%.500000c', substr(a.ID||b.ID||c.ID,1,0)||'a'),'a','Ж') LIKE '%" + cyrillicRun + "b'",
+       400},
       {"trim of a long set", Organisation, "GET",
        "SELECT length(trim(" + mib + ", printf('%.150000c','b')||'a')) FROM Recs LIMIT 1", 400},
       {"many LIKE in one row", Organisation, "GET",
