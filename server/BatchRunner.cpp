@@ -22,7 +22,8 @@ TID RowID(const nlohmann::json& v) {
 
 int64_t NonNegative(const nlohmann::json& v, const std::string& what) {
   if (v.is_number_integer() && v.get<int64_t>() >= 0) return v.get<int64_t>();
-  if (v.is_number_unsigned()) return static_cast<int64_t>(v.get<uint64_t>());
+  if (v.is_number_unsigned() && v.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX))
+    return static_cast<int64_t>(v.get<uint64_t>());
   throw RequestError(400, what + " expects a non-negative integer");
 }
 

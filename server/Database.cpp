@@ -631,8 +631,17 @@ int TRegisterDatabase::Authorize(void* self, int action, const char* a, const ch
         return SQLITE_DENY;
       }
       return SQLITE_OK;
-    case SQLITE_SELECT:
     case SQLITE_FUNCTION:
+      if (b && (SameTextAscii(b, "like") || SameTextAscii(b, "glob"))) {
+        const bool glob = SameTextAscii(b, "glob");
+        if (++db->PatternMatches_ > kMaxPatternMatches || (glob && db->Globs_++ > 0)) {
+          db->Refused_ = "a statement holds at most " + std::to_string(kMaxPatternMatches) +
+                         " LIKE or GLOB, and GLOB once";
+          return SQLITE_DENY;
+        }
+      }
+      return SQLITE_OK;
+    case SQLITE_SELECT:
     case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
@@ -671,7 +680,7 @@ void TRegisterDatabase::KeepRowIDsInRange() {
 int TRegisterDatabase::Progress(void* self) {
   auto* db = static_cast<TRegisterDatabase*>(self);
   if (db->StopRequested_) return 1;
-  return db->StatementsDeadline_ && std::chrono::steady_clock::now() > *db->StatementsDeadline_ ? 1 : 0;
+  return db->StatementsDeadline_ && CoarseNow() > *db->StatementsDeadline_ ? 1 : 0;
 }
 
 std::chrono::milliseconds TRegisterDatabase::ListTimeLimit(const TAccess& access) const {
@@ -751,6 +760,8 @@ std::shared_ptr<const std::string> TRegisterDatabase::RunListQuery(std::string_v
 void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
   const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
   const std::string& sql = parsed.Sql;
+  // SQLite reads SQL up to a NUL only: the statements after it would go unseen.
+  if (sql.find('\0') != std::string::npos) throw RequestError(400, "a NUL character in the SQL");
   // They hold the one writing connection: no longer than the administrator's list.
   const std::chrono::milliseconds timeLimit = ListTimeLimit(TAccess{TAccess::Kind::Admin});
   Begin();
@@ -770,6 +781,8 @@ void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
     while (pos < end) {
       sqlite3_stmt* raw = nullptr;
       const char* tail = nullptr;
+      PatternMatches_ = 0;
+      Globs_ = 0;
       if (const int rc = sqlite3_prepare_v2(Db_, pos, static_cast<int>(end - pos), &raw, &tail); rc != SQLITE_OK) {
         if (!Refused_.empty()) throw RequestError(403, Refused_);
         throw SqliteFailure(Db_, rc);
@@ -789,6 +802,10 @@ void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
         throw SqliteFailure(Db_, rc);
       }
     }
+    // One step may have gone past the time (a long function call): the
+    // limit holds for the statements all the same, and they are undone.
+    if (std::chrono::steady_clock::now() > *StatementsDeadline_)
+      throw RequestError(400, "the statements ran longer than " + std::to_string(timeLimit.count()) + " ms");
     // What follows is the server's own, beyond the rules of statements.
     InStatements_ = false;
     KeepRowIDsInRange();

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -13,14 +14,34 @@ using TAuthorizer = int (*)(void* context, int action, const char* a, const char
 
 // Opens path with flags (SQLITE_OPEN_NOMUTEX is added), with a 5 s busy
 // wait, plain result codes, the two-argument fts3_tokenizer() switched off,
-// defensive mode, the authorizer and a progress handler every 10,000 steps.
+// defensive mode, the authorizer and a progress handler every 16 steps (a
+// step may call a function over a value of a megabyte: ten thousand of them
+// were minutes).
+// SQLite's progress handler runs between the steps of a program, never
+// within one function call, and a call over long values may run for a
+// minute: instr, replace and the trims of a given set are this file's own,
+// with SQLite's results, and ask progress as their work goes on (non-zero
+// ends the statement with SQLITE_INTERRUPT); a LIKE or GLOB pattern is at
+// most kMaxPatternBytes long.
 // Throws std::runtime_error naming what failed ("cannot open PATH" + purpose).
 sqlite3* OpenGuardedConnection(const std::string& path, int flags, const std::string& purpose,
                                TAuthorizer authorize, int (*progress)(void*), void* context);
 
+// The steady clock read cheaply (to a few milliseconds), for the progress
+// handlers that run every few steps.
+std::chrono::steady_clock::time_point CoarseNow();
+
 // The most bytes of any one value, and of any one stored row: a text of the
 // model may hold 1 MiB (the record store refuses more), its row a little more.
 constexpr int kMaxValueBytes = 2 * 1024 * 1024;
+
+// The longest LIKE or GLOB pattern: enough for any name a user looks for.
+// Matching costs up to the pattern's length for every character of the
+// value, within one call that nothing interrupts: a longer pattern over a
+// value of megabytes takes seconds. A statement holds at most
+// kMaxPatternMatches of them, GLOB (dearer, and used by no client) once.
+constexpr int kMaxPatternBytes = 128;
+constexpr int kMaxPatternMatches = 4;
 
 // Bounds what SQLite allocates on this thread while the object lives: past
 // the budget an allocation fails, and the statement with it (SQLITE_NOMEM).

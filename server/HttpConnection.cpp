@@ -202,6 +202,8 @@ HttpConnection::~HttpConnection() {
 void HttpConnection::Start() {
   boost::system::error_code ignored;
   Socket_.set_option(net::ip::tcp::no_delay(true), ignored);
+  const auto remote = Socket_.remote_endpoint(ignored);
+  if (!ignored) Peer_ = remote.address().to_string();
   RequestStart_ = Clock::now();
   MarkIdle();
   ReadHead();
@@ -342,7 +344,7 @@ void HttpConnection::OnHead(beast::error_code ec, size_t) {
     Dispatch();
     return;
   }
-  BodyOwner_ = Admission_.Anonymous ? std::string() : Admission_.Owner;
+  BodyOwner_ = Admission_.Anonymous ? std::string() : Admission_.User;
   BodyRefused_ = false;
   // A short body that came whole with its head is in memory already, and
   // goes to its handling at once: no share is asked, so that a caller whose
@@ -443,7 +445,8 @@ void HttpConnection::Dispatch() {
     const auto started = Clock::now();
     const std::string target = Target();
     const bool here = Admission_.Way == HttpAdmission::Lane::Inline && Service_.HandleHere && Service_.Workers;
-    ServerReply reply = (here ? Service_.HandleHere : Service_.Handle)(method, target, Parser_->get().body().Text);
+    ServerReply reply =
+        (here ? Service_.HandleHere : Service_.Handle)(method, target, Parser_->get().body().Text, Peer_);
     if (reply.ToWorker) {
       // Found too long to make here: it waits for a worker in its caller's share.
       Admission_.Anonymous = reply.WorkerSession.empty();
@@ -470,14 +473,15 @@ void HttpConnection::Dispatch() {
         const auto started = Clock::now();
         const std::string method(request->method_string());
         const std::string target(request->target());
-        ServerReply reply = self->Service_.Handle(method, target, request->body().Text);
+        ServerReply reply = self->Service_.Handle(method, target, request->body().Text, self->Peer_);
         request.reset();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         self->Service_.Log(method, target, reply.Status, ms);
         net::post(self->Socket_.get_executor(), [self, reply = std::move(reply), keepAlive]() mutable {
           self->Deliver(std::move(reply), keepAlive);
         });
-      });
+      },
+      Admission_.User);
   if (!queued) {
     // The body is in and the connection framed: it may stay open.
     GiveBodyMemory();

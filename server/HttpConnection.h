@@ -76,9 +76,9 @@ struct HttpAdmission {
   // Whose share the request takes: a session, or all callers without one.
   bool Anonymous = true;
   std::string Session;
-  // Whose share of the memory of bodies it takes: the session's user ("" for
-  // the callers without a session).
-  std::string Owner;
+  // The session's user ("" for the callers without a session): its sessions
+  // together take a share of the workers and of the memory of bodies.
+  std::string User;
   // 0: the layer's limit.
   size_t MaxBody = 0;
 };
@@ -192,8 +192,9 @@ struct HttpBody {
 // What the connections share: the request handling, the log and the pool
 // that runs the handling off the network threads.
 struct HttpService {
+  // peer: the caller's address.
   using Handler = std::function<ServerReply(const std::string& method, const std::string& target,
-                                            const std::string& body)>;
+                                            const std::string& body, const std::string& peer)>;
   using Logger = std::function<void(std::string_view method, std::string_view target, int status, double ms)>;
   using Admitter = std::function<HttpAdmission(std::string_view method, std::string_view target, bool hasBody)>;
   Handler Handle;
@@ -281,6 +282,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::beast::flat_buffer Buffer_;
   std::optional<Parser> Parser_;
   const HttpService& Service_;
+  std::string Peer_;  // the client's address
   Clock::time_point RequestStart_;
   std::shared_ptr<void> Answer_;  // the response being written
   boost::asio::steady_timer Delay_;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Database.h"
@@ -161,6 +162,16 @@ int TListReader::Authorize(void* self, int action, const char* a, const char* b,
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_FUNCTION:
+      if (b && (SameTextAscii(b, "like") || SameTextAscii(b, "glob"))) {
+        const bool glob = SameTextAscii(b, "glob");
+        // The version read needs none: without a session one is plenty.
+        const int most = access->Level == TAccess::Kind::Anonymous ? 1 : kMaxPatternMatches;
+        if (++reader->PatternMatches_ > most || (glob && reader->Globs_++ > 0)) {
+          reader->Refused_ = "a list query holds at most " + std::to_string(most) + " LIKE or GLOB, and GLOB once";
+          reader->RefusedStatus_ = 400;
+          return SQLITE_DENY;
+        }
+      }
       if (IsAllowedFunction(b)) return SQLITE_OK;
       reader->Refused_ = std::string("the function ") + (b ? b : "") + " is not allowed in a list query";
       reader->RefusedStatus_ = 403;
@@ -183,6 +194,17 @@ int TListReader::Authorize(void* self, int action, const char* a, const char* b,
   }
 }
 
+int TListReader::ValueLimit(const TAccess& access) {
+  // A stored text (1 MiB at most) and a little more but for the
+  // administrator, which also keeps every one-call function over it shorter.
+  switch (access.Level) {
+    case TAccess::Kind::Admin: return kMaxValueBytes;
+    case TAccess::Kind::Organisation:
+    case TAccess::Kind::Anonymous: break;
+  }
+  return (1 << 20) + (64 << 10);
+}
+
 size_t TListReader::MemoryLimit(const TAccess& access) {
   // The lists of the clients take a few MiB: pages read, a sort's buffer
   // (spilled to a file beyond 2 MiB), the row in making.
@@ -197,12 +219,36 @@ size_t TListReader::MemoryLimit(const TAccess& access) {
 int TListReader::Progress(void* self) {
   auto* reader = static_cast<TListReader*>(self);
   if (reader->Stop_) return 1;
-  return reader->Deadline_ && std::chrono::steady_clock::now() > *reader->Deadline_ ? 1 : 0;
+  return reader->Deadline_ && CoarseNow() > *reader->Deadline_ ? 1 : 0;
 }
 
 void TListReader::Fail(const char* fallback) const {
   if (!Refused_.empty()) throw RequestError(RefusedStatus_, Refused_);
   throw RequestError(400, fallback ? fallback : sqlite3_errmsg(Db_));
+}
+
+bool TListReader::OpensTable(const std::string& sql) {
+  // The authorizer names a WITH table (a recursive one counting for ever,
+  // say) as it names a stored table of that name; the program tells them
+  // apart: only a stored table is opened for reading.
+  const std::string explain = "EXPLAIN " + sql;
+  // Judged by the authorizer already, when sql itself was prepared; its
+  // program is only listed here, not run.
+  const TAccess* restricted = std::exchange(Restricted_, nullptr);
+  struct Restore {
+    const TAccess*& Target;
+    const TAccess* Value;
+    ~Restore() { Target = Value; }
+  } restore{Restricted_, restricted};
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(Db_, explain.c_str(), static_cast<int>(explain.size()), &raw, nullptr) != SQLITE_OK)
+    Fail(nullptr);
+  StatementHandle program(raw, &sqlite3_finalize);
+  while (sqlite3_step(program.get()) == SQLITE_ROW) {
+    const auto* opcode = reinterpret_cast<const char*>(sqlite3_column_text(program.get(), 1));
+    if (opcode && std::string_view(opcode) == "OpenRead") return true;
+  }
+  return false;
 }
 
 sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sql) {
@@ -211,6 +257,8 @@ sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sq
   if (Restricted_->Level == TAccess::Kind::Anonymous && !IsReadOfOneTable(sql))
     throw RequestError(405, "without a session a list query reads one table once: no joins, sub-queries or WITH");
   ReadsTable_ = false;
+  PatternMatches_ = 0;
+  Globs_ = 0;
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(Db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
@@ -231,7 +279,7 @@ sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sq
   if (!sqlite3_stmt_readonly(stmt.get())) throw RequestError(405, "a list query may only read");
   // Rows made of nothing (a cross join of value lists, an endless recursion)
   // cost only time: that is the administrator's to spend.
-  if (!ReadsTable_ && !Restricted_->IsAdmin())
+  if (!Restricted_->IsAdmin() && !(ReadsTable_ && OpensTable(sql)))
     throw RequestError(405, "a SELECT without a table is for the administrative account only");
 
   // Texts that differ only in their inlined values share one entry; a client
@@ -247,6 +295,8 @@ sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sq
 std::string TListReader::Run(std::string_view sqlText, const TAccess& access, std::chrono::milliseconds timeLimit,
                              size_t maxAnswerBytes, std::function<bool(size_t)> grow) {
   const ParameterizedSql parsed = ExtractInlineParameters(sqlText);
+  // SQLite reads SQL up to a NUL only: what follows it would go unseen.
+  if (parsed.Sql.find('\0') != std::string::npos) throw RequestError(400, "a NUL character in the SQL");
   // Set for the prepare and for the step too: SQLite prepares a statement
   // again, authorizer included, when the schema changed since the last run.
   Restricted_ = &access;
@@ -261,6 +311,12 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
     std::optional<std::chrono::steady_clock::time_point>& Target;
     ~NoDeadline() { Target.reset(); }
   } noDeadline{Deadline_};
+  // The connection's own reads (rows by ID, the sign-in) keep the general limit.
+  sqlite3_limit(Db_, SQLITE_LIMIT_LENGTH, ValueLimit(access));
+  struct GeneralLimit {
+    sqlite3* Db;
+    ~GeneralLimit() { sqlite3_limit(Db, SQLITE_LIMIT_LENGTH, kMaxValueBytes); }
+  } generalLimit{Db_};
 
   // What SQLite may take for the query, values, rows in making and sorts
   // included; the caller's answer is bounded on its own (maxAnswerBytes).
@@ -309,6 +365,10 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
       answer.AddRow();
       failIfOverBudget();
     }
+    // One step may have gone past the time (a long function call): the
+    // limit holds for the answer all the same.
+    if (std::chrono::steady_clock::now() > *Deadline_)
+      throw RequestError(400, "the query ran longer than " + std::to_string(timeLimit.count()) + " ms");
     std::string text = answer.Finish(rows);
     lastBytes = text.size();
     return text;

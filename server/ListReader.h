@@ -43,6 +43,8 @@ class TListReader {
 
   // The memory SQLite may take for one query of the caller.
   static size_t MemoryLimit(const TAccess& access);
+  // The longest value (SQLITE_LIMIT_LENGTH) a query of the caller may read or make.
+  static int ValueLimit(const TAccess& access);
 
   // A statement of the server's own SQL (single reads, the sign-in's account
   // lookup) on this connection, kept prepared and reset before it is handed out.
@@ -54,6 +56,8 @@ class TListReader {
   // The checked, prepared statement of the key's text, prepared under the
   // rights in Restricted_. The cache owns the statement.
   sqlite3_stmt* Prepare(const std::string& key, const std::string& sql);
+  // Whether the program of sql opens a stored table for reading.
+  bool OpensTable(const std::string& sql);
   // Throws the refusal the authorizer recorded, or a 400 with SQLite's message.
   [[noreturn]] void Fail(const char* fallback) const;
   static int Authorize(void* self, int action, const char* a, const char* b, const char* db, const char* trigger);
@@ -72,5 +76,7 @@ class TListReader {
   std::string Refused_;
   int RefusedStatus_ = 405;
   bool ReadsTable_ = false;  // the statement being prepared reads some table
+  int PatternMatches_ = 0;   // its LIKE and GLOB
+  int Globs_ = 0;
   std::optional<std::chrono::steady_clock::time_point> Deadline_;
 };

@@ -44,7 +44,11 @@ SqlValue ValueFromJson(const ColumnDescriptor& column, const nlohmann::json& v) 
     case nlohmann::json::value_t::null: return std::monostate{};
     case nlohmann::json::value_t::boolean: return int64_t{v.get<bool>() ? 1 : 0};
     case nlohmann::json::value_t::number_integer: return v.get<int64_t>();
-    case nlohmann::json::value_t::number_unsigned: return static_cast<int64_t>(v.get<uint64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+      // Stored as SQLite's signed integer, 2^63 and above would come back negative.
+      if (v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+        throw RequestError(400, "the value of " + column.Name + " is too large: " + v.dump());
+      return static_cast<int64_t>(v.get<uint64_t>());
     case nlohmann::json::value_t::number_float:
       if (column.Type == ColumnType::Boolean) return int64_t{v.get<double>() != 0 ? 1 : 0};
       return v.get<double>();
@@ -353,7 +357,13 @@ TID TRecordStore::Insert(const TableDescriptor& table, const RowValues& values, 
   for (const auto& entry : values.Columns) stmt.Bind(++i, entry.second, true);
   stmt.Step();
   stmt.Reset();
-  return sqlite3_last_insert_rowid(Db_.Handle());
+  const TID id = sqlite3_last_insert_rowid(Db_.Handle());
+  // After a row at the top of the range the next ID would be past it, where
+  // readers of JSON no longer tell IDs apart; the caller undoes the insert.
+  if (id > kHighestRowID)
+    throw RequestError(400, "no ID is left for a new row of " + table.Name + ": the highest, " +
+                                std::to_string(kHighestRowID) + ", is taken");
+  return id;
 }
 
 void TRecordStore::Update(const TableDescriptor& table, TID id, const RowValues& values, const TAccess& access) {

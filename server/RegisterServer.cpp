@@ -127,12 +127,10 @@ RegisterServer::RegisterServer(const ServerOptions& options)
       Store_(std::make_unique<TRecordStore>(*Db_)),
       Sessions_(std::make_unique<TSessionStore>(Model_->Root(), options.SessionTimeoutSeconds)) {
   HttpService service;
-  service.Handle = [this](const std::string& method, const std::string& target, const std::string& body) {
-    return Handle(method, target, body);
-  };
-  service.HandleHere = [this](const std::string& method, const std::string& target, const std::string& body) {
-    return Handle(method, target, body, true);
-  };
+  service.Handle = [this](const std::string& method, const std::string& target, const std::string& body,
+                          const std::string& peer) { return Handle(method, target, body, peer); };
+  service.HandleHere = [this](const std::string& method, const std::string& target, const std::string& body,
+                              const std::string& peer) { return Handle(method, target, body, peer, true); };
   service.Log = [this](std::string_view method, std::string_view target, int status, double ms) {
     Log(method, target, status, ms);
   };
@@ -163,14 +161,14 @@ RegisterServer::~RegisterServer() {
 }
 
 ServerReply RegisterServer::Handle(const std::string& method, const std::string& target, const std::string& body,
-                                   bool onNetworkThread) {
+                                   const std::string& peer, bool onNetworkThread) {
   Caller caller;
   ServerReply reply;
   // Whatever this thread committed before belongs to an answer of its own.
   TRegisterDatabase::TakeAnswerCommit();
   try {
     if (Stopping_) return Error(503);
-    reply = Dispatch(method, target, body, caller, onNetworkThread);
+    reply = Dispatch(method, target, body, peer, caller, onNetworkThread);
     if (reply.ToWorker) {
       reply.WorkerSession = caller.Session ? std::to_string(caller.Session) : std::string();
       return reply;
@@ -209,7 +207,15 @@ void RegisterServer::ShortenError(ServerReply& reply, const std::string& method,
   if (detail.starts_with("Authentication Failed:") || detail == StatusReason(reply.Status)) return;
   reply.Body = ErrorBody(reply.Status);
   if (detail.empty()) return;
-  const std::string line = "register-server: " + method + " " + RedactedTarget(target) + " answered " +
+  // A message may quote the caller's text (an SQL token, a name): the log keeps its start.
+  constexpr size_t kMaxDetail = 512;
+  if (detail.size() > kMaxDetail) {
+    size_t cut = kMaxDetail;
+    while (cut > 0 && (static_cast<unsigned char>(detail[cut]) & 0xC0) == 0x80) --cut;
+    detail.resize(cut);
+    detail += "...";
+  }
+  const std::string line = "register-server: " + method + " " + LoggedTarget(target) + " answered " +
                            std::to_string(reply.Status) + ": " + detail + "\n";
   std::lock_guard<std::mutex> lock(LogMutex_);
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -244,10 +250,11 @@ HttpAdmission RegisterServer::Admit(std::string_view method, std::string_view ta
 
   if (signature != std::string_view::npos) {
     try {
-      const TSession session = Sessions_->Verify(url, signature);
+      // Judged now: the request may wait for a worker while the session's stamps move on.
+      const TSession session = Sessions_->VerifyOnArrival(url, signature);
       admission.Anonymous = false;
       admission.Session = std::to_string(session.ID);
-      admission.Owner = std::to_string(session.UserID);
+      admission.User = std::to_string(session.UserID);
       // Statements are the administrative account's, whatever their size.
       if (hasBody && depth == 1 && method == "POST" && !session.Access.IsAdmin()) {
         admission.Refusal = 403;
@@ -271,7 +278,7 @@ HttpAdmission RegisterServer::Admit(std::string_view method, std::string_view ta
 }
 
 ServerReply RegisterServer::Dispatch(const std::string& method, const std::string& target, const std::string& body,
-                                     Caller& caller, bool onNetworkThread) {
+                                     const std::string& peer, Caller& caller, bool onNetworkThread) {
   if (target.empty() || target[0] != '/' || target == "/") return Error(400);
   std::string_view url = std::string_view(target).substr(1);
 
@@ -334,7 +341,7 @@ ServerReply RegisterServer::Dispatch(const std::string& method, const std::strin
     reply.ContentType = "text/plain; charset=UTF-8";
     return reply;
   }
-  if (route.Is(1, "Auth") && depth == 2 && method == "GET") return Auth(route, session ? &*session : nullptr);
+  if (route.Is(1, "Auth") && depth == 2 && method == "GET") return Auth(route, session ? &*session : nullptr, peer);
   if (route.Is(1, "CacheFlush")) {
     if (!signedIn) throw NotSignedIn();
     if (method == "POST" && depth == 3 && route.Is(2, "_ping_")) {
@@ -413,7 +420,7 @@ void RegisterServer::FollowRights(TSession& session) {
   Sessions_->Refresh(session.ID, session.Access, version);
 }
 
-ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
+ServerReply RegisterServer::Auth(const Route& route, const TSession* session, const std::string& peer) {
   const std::string userName = route.Param("UserName");
   if (session) {
     // Sign-out, signed by the very session it ends.
@@ -439,14 +446,14 @@ ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
 
   // Checks of one name run one at a time, and after repeated failures only
   // once the name's delay is over: an attempt before then is not checked.
-  if (const auto wait = Throttle_.Begin(userName)) {
+  if (const auto wait = Throttle_.Begin(peer, userName)) {
     ServerReply refused = Error(403, kSignInRefused);
     refused.Delay = *wait;
     return refused;
   }
   bool counted = false;
   AtExit abandon{[&] {
-    if (!counted) Throttle_.Abandoned(userName);
+    if (!counted) Throttle_.Abandoned(peer, userName);
   }};
 
   TAccountInfo account;
@@ -487,11 +494,11 @@ ServerReply RegisterServer::Auth(const Route& route, const TSession* session) {
   if (!Sessions_->CheckPassword(account, clientNonce, password) || !known) {
     counted = true;
     ServerReply refused = Error(403, kSignInRefused);
-    refused.Delay = Throttle_.Failed(userName);
+    refused.Delay = Throttle_.Failed(peer, userName);
     return refused;
   }
   counted = true;
-  Throttle_.Succeeded(userName);
+  Throttle_.Succeeded(peer, userName);
   ServerReply reply;
   reply.Body = Sessions_->Create(account);
   return reply;

@@ -36,10 +36,11 @@ class RegisterServer {
   ~RegisterServer();
 
   // One request: method, the request target as sent ("/root/Recs/5?session_signature=..."),
-  // the body. Never throws. On a network thread a key lookup of a long row
-  // is not answered but handed on (ServerReply::ToWorker).
+  // the body, the caller's address ("" when unknown). Never throws. On a
+  // network thread a key lookup of a long row is not answered but handed on
+  // (ServerReply::ToWorker).
   ServerReply Handle(const std::string& method, const std::string& target, const std::string& body,
-                     bool onNetworkThread = false);
+                     const std::string& peer = {}, bool onNetworkThread = false);
   // How the HTTP layer takes a request, from its method and target alone:
   // whose share it takes, whether it may wait for a worker at all, and
   // whether a body it announces is refused unread. Never throws.
@@ -69,7 +70,7 @@ class RegisterServer {
     uint32_t Session = 0;
   };
   ServerReply Dispatch(const std::string& method, const std::string& target, const std::string& body,
-                       Caller& caller, bool onNetworkThread);
+                       const std::string& peer, Caller& caller, bool onNetworkThread);
   // An answer long enough to wait for its reader takes memory from its
   // caller's share of the answers in flight until it is sent; past the share
   // it is refused (503).
@@ -83,7 +84,7 @@ class RegisterServer {
   void ShortenError(ServerReply& reply, const std::string& method, const std::string& target);
   ServerReply ListQuery(const std::string& sql, const TAccess& access, bool signedIn, const Caller& caller);
   ServerReply Statements(const std::string& sql, const TAccess& access);
-  ServerReply Auth(const Route& route, const TSession* session);
+  ServerReply Auth(const Route& route, const TSession* session, const std::string& peer);
   ServerReply TableRequest(const std::string& method, const Route& route, const std::string& body,
                            const TAccess& access, bool signedIn, const Caller& caller, bool onNetworkThread);
   ServerReply Batch(const TableDescriptor* table, const std::string& body, const TAccess& access);

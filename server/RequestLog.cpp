@@ -42,6 +42,19 @@ std::string RedactedTarget(std::string_view target) {
   return out;
 }
 
+std::string LoggedTarget(std::string_view target) {
+  constexpr size_t kMaxLogged = 256;
+  std::string out = RedactedTarget(target);
+  if (out.size() <= kMaxLogged) return out;
+  size_t cut = kMaxLogged;
+  // Not inside a UTF-8 character.
+  while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+  const size_t left = out.size() - cut;
+  out.resize(cut);
+  out += "...(" + std::to_string(left) + " bytes more)";
+  return out;
+}
+
 std::string RequestLogLine(std::string_view method, std::string_view target, int status, double ms) {
   // Written once for every request: without printf, which costs more than
   // the rest of the line.
@@ -80,7 +93,7 @@ std::string RequestLogLine(std::string_view method, std::string_view target, int
   line.reserve(method.size() + target.size() + text.size() + 1);
   line.append(method);
   line += ' ';
-  line += RedactedTarget(target);
+  line += LoggedTarget(target);
   line += text;
   return line;
 }

@@ -12,3 +12,7 @@ std::string RedactedTarget(std::string_view target);
 
 // The whole line, ending in '\n'.
 std::string RequestLogLine(std::string_view method, std::string_view target, int status, double ms);
+
+// RedactedTarget cut to a length that keeps the log's lines short, however
+// long a target a caller sends: "..." and the count of bytes left out end it.
+std::string LoggedTarget(std::string_view target);

@@ -15,6 +15,11 @@ namespace {
 constexpr int64_t kNonceWindowSeconds = 300;
 // 5 seconds in the 256 ms units of the client's time stamps, rounded.
 constexpr int64_t kTimestampTolerance = 20;
+// A year in those units. The counter is 32 bits wide: a session that starts
+// nearer its end than this would soon meet stamps that wrapped round to
+// small numbers, and refuse every one of them as too old.
+constexpr int64_t kYearOfTicks = int64_t{365} * 24 * 3600 * 1000 / 256;
+constexpr uint32_t kHighestFirstStamp = static_cast<uint32_t>(UINT32_MAX - kYearOfTicks);
 
 std::string RandomBytes(size_t count) {
   std::string bytes(count, '\0');
@@ -138,6 +143,16 @@ void TSessionStore::DropExpired(std::chrono::steady_clock::time_point now) {
 }
 
 TSession TSessionStore::Verify(std::string_view url, size_t signaturePos, std::chrono::steady_clock::time_point now) {
+  return Check(url, signaturePos, now, false);
+}
+
+TSession TSessionStore::VerifyOnArrival(std::string_view url, size_t signaturePos,
+                                        std::chrono::steady_clock::time_point now) {
+  return Check(url, signaturePos, now, true);
+}
+
+TSession TSessionStore::Check(std::string_view url, size_t signaturePos, std::chrono::steady_clock::time_point now,
+                              bool arriving) {
   constexpr std::string_view kName = "session_signature=";
   const size_t digits = signaturePos + kName.size();
   if (signaturePos == 0 || url.size() < digits + 24) throw InvalidSignature();
@@ -156,8 +171,25 @@ TSession TSessionStore::Verify(std::string_view url, size_t signaturePos, std::c
   }
   const uint32_t expected = Crc32(Crc32(session.KeyCrc, tsText), url.substr(0, signaturePos - 1));
   if (expected != crc) throw InvalidSignature();
-  if (static_cast<int64_t>(ts) < static_cast<int64_t>(session.LastTs) - kTimestampTolerance) throw InvalidSignature();
-  if (session.Stamped) {
+  // A request's stamp is judged as it arrives: one that then waited for a
+  // worker while quicker requests of the session moved its stamps on is not
+  // refused as old when its turn comes.
+  Entry& entry = it->second;
+  const uint64_t stamp = (uint64_t{ts} << 32) | crc;
+  bool judged = false;
+  if (!arriving) {
+    for (auto& arrived : entry.Arrived)
+      if (arrived == stamp) {
+        arrived = 0;
+        judged = true;
+        break;
+      }
+  }
+  if (judged) {
+    // Judged on arrival already.
+  } else if (static_cast<int64_t>(ts) < static_cast<int64_t>(session.LastTs) - kTimestampTolerance) {
+    throw InvalidSignature();
+  } else if (session.Stamped) {
     // Where the client's counter should stand now, measured from its first
     // stamp (so that stamps each a little ahead cannot add up), with 1/4096
     // more for a client clock that runs fast.
@@ -165,9 +197,14 @@ TSession TSessionStore::Verify(std::string_view url, size_t signaturePos, std::c
     if (static_cast<int64_t>(ts) > int64_t{session.FirstTs} + ticks + ticks / 4096 + kTimestampTolerance)
       throw InvalidSignature();
   } else {
+    if (ts > kHighestFirstStamp) throw InvalidSignature();
     session.Stamped = true;
     session.FirstTs = ts;
     session.FirstSeen = now;
+  }
+  if (arriving) {
+    entry.Arrived[entry.NextArrived] = stamp;
+    entry.NextArrived = (entry.NextArrived + 1) % entry.Arrived.size();
   }
   if (ts > session.LastTs) session.LastTs = ts;
   session.Deadline = now + session.Timeout;

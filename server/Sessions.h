@@ -3,6 +3,7 @@
 // password challenge, session creation, per-request signature checks with
 // their time stamp tolerance, idle expiry and sign-out.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <list>
@@ -72,6 +73,13 @@ class TSessionStore {
   // the client's counter. Takes the same time however many sessions are open.
   TSession Verify(std::string_view url, size_t signaturePos,
                   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+  // Verify for a request as it arrives, before it may wait for a worker: the
+  // signature is remembered, and the Verify of its handling accepts it then
+  // however far the session's newest stamp moved meanwhile (once; the last
+  // kRememberedStamps of a session only).
+  TSession VerifyOnArrival(std::string_view url, size_t signaturePos,
+                           std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+  static constexpr size_t kRememberedStamps = 16;
 
   // The session's rights as read again at version; Drop ends a session
   // whose user is gone.
@@ -92,9 +100,13 @@ class TSessionStore {
   struct Entry {
     TSession Session;
     std::list<uint32_t>::iterator Place;  // in its user's list
+    // Signatures judged on arrival and not handled yet (time stamp and CRC), oldest overwritten first.
+    std::array<uint64_t, kRememberedStamps> Arrived{};
+    size_t NextArrived = 0;
   };
   using Sessions = std::unordered_map<uint32_t, Entry>;
 
+  TSession Check(std::string_view url, size_t signaturePos, std::chrono::steady_clock::time_point now, bool arriving);
   std::string NonceOfWindow(int64_t window) const;
   // Every expired session goes, once a minute at most: a look-up checks only
   // the session it finds.

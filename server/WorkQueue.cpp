@@ -5,6 +5,8 @@
 WorkQueue::WorkQueue(const WorkLimits& limits) : Limits_(limits) {
   Limits_.Workers = std::max(1u, Limits_.Workers);
   if (Limits_.AnonymousRunning == 0) Limits_.AnonymousRunning = std::max(1u, Limits_.Workers / 4);
+  // Two at least: a user's quick request beside its own long list.
+  if (Limits_.UserRunning == 0) Limits_.UserRunning = std::max(2u, Limits_.Workers / 4);
   for (unsigned i = 0; i < Limits_.Workers; ++i) Threads_.emplace_back([this] { Serve(false); });
   Threads_.emplace_back([this] { Serve(true); });
 }
@@ -12,7 +14,7 @@ WorkQueue::WorkQueue(const WorkLimits& limits) : Limits_(limits) {
 WorkQueue::~WorkQueue() { Stop(); }
 
 bool WorkQueue::Submit(Lane lane, const std::string& caller, bool anonymous, DropFlag dropped,
-                       std::function<void()> job) {
+                       std::function<void()> job, const std::string& user) {
   std::unique_lock<std::mutex> lock(Mutex_);
   if (Stopping_) return false;
   auto full = [&] {
@@ -27,7 +29,8 @@ bool WorkQueue::Submit(Lane lane, const std::string& caller, bool anonymous, Dro
     DropGone(Normal_);
     if (full()) return false;
   }
-  Job queued{lane, anonymous ? std::string() : caller, anonymous, std::move(dropped), std::move(job)};
+  Job queued{lane,      anonymous ? std::string() : caller, anonymous ? std::string() : user, anonymous,
+             std::move(dropped), std::move(job)};
   Hold(queued, +1);
   (lane == Lane::Quick ? Quick_ : Normal_).push_back(std::move(queued));
   lock.unlock();
@@ -65,6 +68,10 @@ void WorkQueue::Serve(bool quickOnly) {
     job.Run = nullptr;  // what it owns goes before the share is given back
     std::lock_guard<std::mutex> lock(Mutex_);
     if (job.Anonymous && job.Way == Lane::Normal) --AnonymousRunning_;
+    if (!job.User.empty() && job.Way == Lane::Normal) {
+      const auto running = UserRunning_.find(job.User);
+      if (running != UserRunning_.end() && --running->second == 0) UserRunning_.erase(running);
+    }
     Hold(job, -1);
   }
 }
@@ -76,14 +83,31 @@ bool WorkQueue::Take(bool quickOnly, Job& job) {
   } else if (quickOnly) {
     return false;
   } else {
-    const bool anonymousMayRun = AnonymousRunning_ < Limits_.AnonymousRunning;
-    auto it = Normal_.begin();
-    while (it != Normal_.end() && !(anonymousMayRun || !it->Anonymous)) ++it;
-    if (it == Normal_.end()) return false;
-    job = std::move(*it);
-    Normal_.erase(it);
+    // The first job of whoever runs the fewest: a user whose sessions keep
+    // many long queries queued does not make another's one request wait
+    // behind all of them.
+    const auto running = [&](const Job& queued) -> unsigned {
+      if (queued.Anonymous) return AnonymousRunning_;
+      const auto held = UserRunning_.find(queued.User);
+      return held == UserRunning_.end() ? 0 : held->second;
+    };
+    auto best = Normal_.end();
+    unsigned fewest = 0;
+    for (auto it = Normal_.begin(); it != Normal_.end(); ++it) {
+      const unsigned n = it->User.empty() && !it->Anonymous ? 0 : running(*it);
+      if (n >= (it->Anonymous ? Limits_.AnonymousRunning : it->User.empty() ? ~0u : Limits_.UserRunning)) continue;
+      if (best == Normal_.end() || n < fewest) {
+        best = it;
+        fewest = n;
+        if (n == 0) break;
+      }
+    }
+    if (best == Normal_.end()) return false;
+    job = std::move(*best);
+    Normal_.erase(best);
   }
   if (job.Anonymous && job.Way == Lane::Normal) ++AnonymousRunning_;
+  if (!job.User.empty() && job.Way == Lane::Normal) ++UserRunning_[job.User];
   return true;
 }
 

@@ -30,6 +30,9 @@ struct WorkLimits {
   unsigned Quick = 1024;
   // Workers that requests without a session may take at once (0: a quarter).
   unsigned AnonymousRunning = 0;
+  // Workers that the sessions of one user may take at once (0: a quarter,
+  // two at least): a user with many sessions leaves the others their share.
+  unsigned UserRunning = 0;
 };
 
 class WorkQueue {
@@ -45,8 +48,10 @@ class WorkQueue {
 
   // Queues job; false (and nothing queued) when its lane, its session or the
   // callers without a session together already hold their share. caller
-  // names the session; it is not used for anonymous work.
-  bool Submit(Lane lane, const std::string& caller, bool anonymous, DropFlag dropped, std::function<void()> job);
+  // names the session and user its user ("": none); neither is used for
+  // anonymous work.
+  bool Submit(Lane lane, const std::string& caller, bool anonymous, DropFlag dropped, std::function<void()> job,
+              const std::string& user = {});
   // Drops what waits, lets what runs finish and ends the threads.
   void Stop();
 
@@ -54,6 +59,7 @@ class WorkQueue {
   struct Job {
     Lane Way = Lane::Normal;
     std::string Caller;
+    std::string User;
     bool Anonymous = false;
     DropFlag Dropped;
     std::function<void()> Run;
@@ -77,6 +83,7 @@ class WorkQueue {
   unsigned AnonymousHeld_ = 0;
   unsigned QuickHeld_ = 0;
   unsigned AnonymousRunning_ = 0;
+  std::unordered_map<std::string, unsigned> UserRunning_;
   bool Stopping_ = false;
   std::vector<std::thread> Threads_;
 };

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -269,6 +271,134 @@ TEST_F(ServerRules, ARowAtTheTopOfTheIDsLeftByAnEarlierVersionCanBeDeleted) {
   ASSERT_EQ(Send(Admin, "POST", "root", "DELETE FROM Reason WHERE ID > 9007199254740991").Status, 200);
   const RawAnswer next = Send(Admin, "POST", "root/Reason", R"({"Name":"next"})");
   EXPECT_EQ(next.Status, 201) << next.Body;
+}
+
+// Guesses of the administrative account's password from another address,
+// as fast as they go, never keep its owner out: every client signs in with
+// it first.
+TEST_F(ServerRules, GuessesFromElsewhereDoNotLockTheOwnerOut) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> guessers;
+  for (int i = 0; i < 8; ++i)
+    guessers.emplace_back([&, i] {
+      RawRestClient guesser(Server->BaseUrl());
+      guesser.SourceAddress = "127.0.0.2";
+      for (int n = 0; n < 200 && !stop; ++n)
+        if (guesser.Login(kAdmin, "WRONG" + std::to_string(i)) == 403) ++refused;
+    });
+  // The guesses are under way and already slowed down.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (refused < 20 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(refused, 20);
+  for (int i = 0; i < 5; ++i) {
+    RawRestClient owner(Server->BaseUrl());
+    EXPECT_EQ(owner.Login(kAdmin, kAdminPassword), 200) << i;
+  }
+  stop = true;
+  for (auto& g : guessers) g.join();
+}
+
+// A session's first time stamp so near the end of the 32-bit counter that
+// the counter would soon wrap is refused, and the owner's own stamps still pass.
+TEST_F(ServerRules, AFirstStampAtTheEndOfTheCounterIsRefused) {
+  AddUser("STAMPS", "PASS", 5);
+  RawRestClient client(Server->BaseUrl());
+  ASSERT_EQ(client.Login("STAMPS", "PASS"), 200);
+  for (const uint32_t ts : {0xFFFFFFF0u, 0xFFFFFFFFu, 0xFF000000u}) {
+    const RawAnswer far = client.Request("POST", client.SignAt("root/CacheFlush/_ping_", ts, client.SessionID(),
+                                                               client.KeyCrc()));
+    EXPECT_EQ(far.Status, 403) << std::hex << ts;
+  }
+  EXPECT_EQ(client.Signed("POST", "root/CacheFlush/_ping_").Status, 200);
+  EXPECT_EQ(client.Signed("GET", "root", "SELECT count(*) FROM Recs").Status, 200);
+}
+
+// SQLite reads SQL up to a NUL: what follows it would be dropped unseen.
+TEST_F(ServerRules, TextAfterANulInTheSqlIsRefused) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* Name;
+    Actor Who;
+    std::string Method, Sql;
+    long Status;
+  } cases[] = {
+      {"an organisation's list", Organisation, "GET", "SELECT count(*) FROM Recs\0 WHERE MO=5"s, 400},
+      {"a list without a session", Anonymous, "GET", "SELECT Value FROM Options\0 LIMIT 0"s, 400},
+      {"the administrator's list", Admin, "GET", "SELECT count(*) FROM Recs\0;"s, 400},
+      {"the administrator's statements", Admin, "POST", "UPDATE Reason SET Name=Name\0;DELETE FROM Reason"s, 403},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Send(c.Who, c.Method, "root", c.Sql).Status, c.Status);
+  }
+  EXPECT_EQ(Send(Organisation, "GET", "root", "SELECT count(*) FROM Recs").Status, 200);
+}
+
+// A WITH table named like a register table is not that table: the rule "no
+// SELECT without a table" still holds for an organisation user.
+TEST_F(ServerRules, AWithTableNamedLikeATableIsNotThatTable) {
+  struct Case {
+    const char* Name;
+    std::string Sql;
+    long Organisation;
+  } cases[] = {
+      {"recursive, named Recs",
+       "WITH RECURSIVE Recs(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM Recs WHERE x<1000000000) "
+       "SELECT count(*) FROM Recs", 405},
+      {"plain, named Options", "WITH Options(x) AS (SELECT 1) SELECT x FROM Options", 405},
+      {"quoted and mixed case", "WITH \"recs\"(x) AS (VALUES(1),(2)) SELECT count(*) FROM \"recs\"", 405},
+      {"over a real table", "WITH r AS (SELECT MO FROM Recs) SELECT count(*) FROM r", 200},
+      {"the table itself", "SELECT count(*) FROM Recs", 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Send(Organisation, "GET", "root", c.Sql).Status, c.Organisation);
+  }
+  EXPECT_EQ(Send(Admin, "GET", "root", "WITH Options(x) AS (SELECT 1) SELECT x FROM Options").Status, 200)
+      << "the administrator may";
+}
+
+// Whole numbers of 2^63 and above fit no stored integer: refused, not kept
+// with their sign wrapped round.
+TEST_F(ServerRules, NumbersBeyondTheSignedRangeAreRefused) {
+  const char* columns[] = {"MnfPrice", "PrcPrice", "TotDrugQn", "DrugID", "Year"};
+  const char* values[] = {"18446744073709551615", "9223372036854775808"};
+  const auto rows = [] { return AdminList("SELECT count(*) FROM Recs"); };
+  const std::string before = rows();
+  for (const char* column : columns)
+    for (const char* value : values) {
+      SCOPED_TRACE(std::string(column) + "=" + value);
+      const std::string object = std::string(R"({"MO":5,")") + column + "\":" + value + "}";
+      EXPECT_EQ(Send(Organisation, "POST", "root/Recs", object).Status, 400);
+      EXPECT_EQ(Send(Organisation, "PUT", "root/Recs/Batch", R"({"Recs":["POST",)" + object + "]}").Status, 400);
+      EXPECT_EQ(Send(Admin, "POST", "root/Recs", object).Status, 400);
+    }
+  EXPECT_EQ(rows(), before);
+  // The largest signed integer still fits.
+  EXPECT_EQ(Send(Organisation, "POST", "root/Recs", R"({"MO":5,"DrugID":9223372036854775807})").Status, 201);
+}
+
+// After the administrator gives a row the highest ID there is, no insert
+// gets an ID beyond it: it is refused with a clear error, and other tables
+// go on.
+TEST(ServerHighestID, NoInsertGetsAnIDBeyondTheHighest) {
+  TestServer server;
+  RawRestClient admin(server.BaseUrl());
+  ASSERT_EQ(admin.Login(kAdmin, kAdminPassword), 200);
+  const std::string top = "9007199254740991";
+  const RawAnswer placed = admin.Signed("POST", "root/Reason", R"({"RowID":)" + top + R"(,"Name":"top"})");
+  ASSERT_EQ(placed.Status, 201) << placed.Body;
+  EXPECT_EQ(placed.Location, "Reason/" + top);
+
+  const RawAnswer next = admin.Signed("POST", "root/Reason", R"({"Name":"next"})");
+  EXPECT_EQ(next.Status, 400) << next.Body;
+  EXPECT_NE(next.Body.find("no ID is left"), std::string::npos) << next.Body;
+  EXPECT_GE(admin.Signed("PUT", "root/Reason/Batch", R"({"Reason":["POST",{"Name":"batch"}]})").Status, 400);
+  const RawAnswer beyond = admin.Signed("GET", "root", "SELECT count(*) FROM Reason WHERE ID>" + top);
+  EXPECT_NE(beyond.Body.find("\"values\":[\"count(*)\",0]"), std::string::npos) << beyond.Body;
+  EXPECT_EQ(admin.Signed("POST", "root/Zakupka", R"({"Name":"other table"})").Status, 201);
 }
 
 }  // namespace

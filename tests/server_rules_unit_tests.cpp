@@ -135,32 +135,33 @@ TEST_F(SessionStoreTest, TimeStampsAreAcceptedWithinFiveSecondsOfTheClientsCount
 TEST(SignInGuard, OneCheckPerNameAtATimeAndTheDelayComesBeforeTheCheck) {
   using namespace std::chrono;
   TSignInThrottle throttle;
+  const std::string kFrom = "10.0.0.5";
   const auto start = steady_clock::now();
 
-  ASSERT_FALSE(throttle.Begin("ORG5", start));
-  auto second = std::async(std::launch::async, [&] { return throttle.Begin("org5", start); });
+  ASSERT_FALSE(throttle.Begin(kFrom, "ORG5", start));
+  auto second = std::async(std::launch::async, [&] { return throttle.Begin(kFrom, "org5", start); });
   EXPECT_EQ(second.wait_for(milliseconds(100)), std::future_status::timeout) << "waits for the running check";
-  EXPECT_FALSE(throttle.Begin("OTHER", start)) << "other names do not wait";
-  throttle.Abandoned("OTHER");
-  EXPECT_EQ(throttle.Failed("ORG5", start).count(), 0);
+  EXPECT_FALSE(throttle.Begin(kFrom, "OTHER", start)) << "other names do not wait";
+  throttle.Abandoned(kFrom, "OTHER");
+  EXPECT_EQ(throttle.Failed(kFrom, "ORG5", start).count(), 0);
   EXPECT_FALSE(second.get()) << "runs once the first is done";
-  EXPECT_EQ(throttle.Failed("ORG5", start).count(), 0);
+  EXPECT_EQ(throttle.Failed(kFrom, "ORG5", start).count(), 0);
 
   for (int i = 0; i < 3; ++i) {
-    ASSERT_FALSE(throttle.Begin("ORG5", start));
-    EXPECT_EQ(throttle.Failed("ORG5", start).count(), 0);
+    ASSERT_FALSE(throttle.Begin(kFrom, "ORG5", start));
+    EXPECT_EQ(throttle.Failed(kFrom, "ORG5", start).count(), 0);
   }
-  ASSERT_FALSE(throttle.Begin("ORG5", start));
-  EXPECT_EQ(throttle.Failed("ORG5", start).count(), 250) << "the sixth failure within a minute";
+  ASSERT_FALSE(throttle.Begin(kFrom, "ORG5", start));
+  EXPECT_EQ(throttle.Failed(kFrom, "ORG5", start).count(), 250) << "the sixth failure within a minute";
   // Not checked before the delay is over, however many come.
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(throttle.Begin("ORG5", start + milliseconds(100)), milliseconds(150));
-  ASSERT_FALSE(throttle.Begin("ORG5", start + milliseconds(250)));
-  EXPECT_EQ(throttle.Failed("ORG5", start + milliseconds(250)).count(), 500) << "the refused ones counted nothing";
-  EXPECT_EQ(throttle.Begin("ORG5", start + milliseconds(700)), milliseconds(50));
-  ASSERT_FALSE(throttle.Begin("ORG5", start + milliseconds(750)));
-  throttle.Succeeded("ORG5");
-  EXPECT_FALSE(throttle.Begin("ORG5", start + milliseconds(750))) << "a success starts afresh";
-  throttle.Abandoned("ORG5");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(throttle.Begin(kFrom, "ORG5", start + milliseconds(100)), milliseconds(150));
+  ASSERT_FALSE(throttle.Begin(kFrom, "ORG5", start + milliseconds(250)));
+  EXPECT_EQ(throttle.Failed(kFrom, "ORG5", start + milliseconds(250)).count(), 500) << "the refused ones counted nothing";
+  EXPECT_EQ(throttle.Begin(kFrom, "ORG5", start + milliseconds(700)), milliseconds(50));
+  ASSERT_FALSE(throttle.Begin(kFrom, "ORG5", start + milliseconds(750)));
+  throttle.Succeeded(kFrom, "ORG5");
+  EXPECT_FALSE(throttle.Begin(kFrom, "ORG5", start + milliseconds(750))) << "a success starts afresh";
+  throttle.Abandoned(kFrom, "ORG5");
 }
 
 }  // namespace

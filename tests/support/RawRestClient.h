@@ -72,6 +72,7 @@ class RawRestClient {
     // Only a bound for a server that never answers: a 64 MiB body checked by
     // the sanitizer build on a loaded machine has taken over a minute.
     curl_easy_setopt(Curl_, CURLOPT_TIMEOUT, 300L);
+    if (!SourceAddress.empty()) curl_easy_setopt(Curl_, CURLOPT_INTERFACE, SourceAddress.c_str());
     if (FreshConnections) {
       curl_easy_setopt(Curl_, CURLOPT_FRESH_CONNECT, 1L);
       curl_easy_setopt(Curl_, CURLOPT_FORBID_REUSE, 1L);
@@ -157,6 +158,8 @@ class RawRestClient {
   RawAnswer LastLogin;
   // A new connection for every request instead of one kept alive.
   bool FreshConnections = false;
+  // The local address to send from ("": any), e.g. "127.0.0.2" for a second caller on loopback.
+  std::string SourceAddress;
 
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* target) {
