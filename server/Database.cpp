@@ -792,6 +792,10 @@ void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
       pos = tail;
       if (!stmt) continue;
       BindNumberedParameters(Db_, stmt.get(), parsed.Parameters);
+      // SQLite prepares the statement again when a value bound to a LIKE
+      // changes: counted afresh.
+      PatternMatches_ = 0;
+      Globs_ = 0;
       int rc;
       while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
       }

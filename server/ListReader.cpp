@@ -347,6 +347,10 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
   } release{stmt};
 
   try {
+    // SQLite prepares the statement again, authorizer and all, when a value
+    // bound to a LIKE changes: counted afresh.
+    PatternMatches_ = 0;
+    Globs_ = 0;
     BindNumberedParameters(Db_, stmt, parsed.Parameters);
 
     size_t& lastBytes = AnswerBytes_[key];

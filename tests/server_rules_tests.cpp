@@ -380,6 +380,19 @@ TEST_F(ServerRules, NumbersBeyondTheSignedRangeAreRefused) {
   EXPECT_EQ(Send(Organisation, "POST", "root/Recs", R"({"MO":5,"DrugID":9223372036854775807})").Status, 201);
 }
 
+// A list with LIKE asked again and again with new values, as the pick-list
+// asks on every key, is never refused for holding too many LIKE: SQLite
+// prepares it anew for each value.
+TEST_F(ServerRules, ALikeAskedWithNewValuesIsCountedOnce) {
+  for (int i = 0; i < 12; ++i) {
+    const std::string sql = "SELECT ID FROM Recs WHERE Series LIKE :('" + std::string(static_cast<size_t>(i + 1), 'A') +
+                            "%'): OR Series LIKE :('%" + std::to_string(i) + "'): LIMIT 1";
+    EXPECT_EQ(Send(Organisation, "GET", "root", sql).Status, 200) << i;
+    EXPECT_EQ(Send(Admin, "POST", "root", "UPDATE Reason SET Name=Name WHERE Name LIKE :('" +
+                                              std::to_string(i) + "%'): OR Name LIKE :('%x'):").Status, 200) << i;
+  }
+}
+
 // After the administrator gives a row the highest ID there is, no insert
 // gets an ID beyond it: it is refused with a clear error, and other tables
 // go on.
