@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::string_view kPartMark = ".part";
+constexpr std::string_view kFolderMark = ".d";
 
 class SaveProblemCategoryImpl : public std::error_category {
  public:
@@ -30,7 +31,8 @@ class SaveProblemCategoryImpl : public std::error_category {
 pid_t WriterOf(const std::string& name) {
   const size_t mark = name.rfind(kPartMark);
   if (mark == std::string::npos || mark == 0) return 0;
-  const std::string_view digits = std::string_view(name).substr(mark + kPartMark.size());
+  std::string_view digits = std::string_view(name).substr(mark + kPartMark.size());
+  if (digits.ends_with(kFolderMark)) digits.remove_suffix(kFolderMark.size());
   if (digits.empty()) return 0;
   long pid = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
@@ -63,6 +65,8 @@ std::error_code MakeErrorCode(SaveProblem problem) { return {static_cast<int>(pr
 
 std::string TemporaryPathFor(const std::string& path) { return path + std::string(kPartMark) + std::to_string(getpid()); }
 
+std::string TemporaryFolderFor(const std::string& path) { return TemporaryPathFor(path) + std::string(kFolderMark); }
+
 void RemoveAbandonedTemporaries(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::error_code ec;
@@ -71,7 +75,10 @@ void RemoveAbandonedTemporaries(const std::string& path) {
     const pid_t pid = WriterOf(entries->path().filename().string());
     if (pid == 0 || pid == getpid() || IsRunning(pid)) continue;
     std::error_code ignored;
-    if (entries->is_regular_file(ignored)) std::filesystem::remove(entries->path(), ignored);
+    if (entries->is_regular_file(ignored))
+      std::filesystem::remove(entries->path(), ignored);
+    else if (entries->is_directory(ignored) && !entries->is_symlink(ignored))
+      std::filesystem::remove_all(entries->path(), ignored);
   }
 }
 

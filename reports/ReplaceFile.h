@@ -17,8 +17,12 @@ std::error_code MakeErrorCode(SaveProblem problem);
 // Where the new file is written before it replaces path: in the same folder,
 // so that the rename stays on one file system.
 std::string TemporaryPathFor(const std::string& path);
-// Removes the files that saves of processes no longer running left beside
-// path when they were killed midway.
+// A folder beside path for the scratch files of the workbook library, which
+// names them at random: kept per process, it is cleared with the rest of a
+// killed save.
+std::string TemporaryFolderFor(const std::string& path);
+// Removes the files and folders that saves of processes no longer running
+// left beside path when they were killed midway.
 void RemoveAbandonedTemporaries(const std::string& path);
 // Whether path may be replaced: not while an office program holds it open
 // (LibreOffice marks that with ".~lock.NAME#", Excel with "~$NAME" beside

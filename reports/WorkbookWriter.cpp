@@ -251,9 +251,23 @@ bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::s
   // The library writes every part to a temporary file before it packs it and
   // does not look whether those writes succeed. Beside the target they use
   // its disk, not a system folder that may be small, and the packed file is
-  // read back before it counts as saved.
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
+  // read back before it counts as saved. It names them at random and unlinks
+  // each just after making it; a folder of this process's own keeps one that
+  // a kill caught in between from staying in the user's folder for ever.
+  std::string folder = TemporaryFolderFor(path);
+  std::error_code made;
+  if (!std::filesystem::create_directory(folder, made) && made) {
+    error = "cannot write " + path + ": " + made.message();
+    code = made;
+    return false;
+  }
+  struct FolderRemoval {
+    const std::string& Folder;
+    ~FolderRemoval() {
+      std::error_code ignored;
+      std::filesystem::remove_all(Folder, ignored);
+    }
+  } removal{folder};
   lxw_workbook_options options{};
   options.tmpdir = folder.data();
   lxw_workbook* book = workbook_new_opt(temporary.c_str(), &options);
