@@ -1,6 +1,7 @@
 #include "WorkQueue.h"
 
 #include <algorithm>
+#include <limits>
 
 WorkQueue::WorkQueue(const WorkLimits& limits) : Limits_(limits) {
   Limits_.Workers = std::max(1u, Limits_.Workers);
@@ -29,8 +30,8 @@ bool WorkQueue::Submit(Lane lane, const std::string& caller, bool anonymous, Dro
     DropGone(Normal_);
     if (full()) return false;
   }
-  Job queued{lane,      anonymous ? std::string() : caller, anonymous ? std::string() : user, anonymous,
-             std::move(dropped), std::move(job)};
+  Job queued{lane, anonymous ? std::string() : caller, anonymous ? std::string() : user, anonymous, std::move(dropped),
+             std::move(job)};
   Hold(queued, +1);
   (lane == Lane::Quick ? Quick_ : Normal_).push_back(std::move(queued));
   lock.unlock();
@@ -91,11 +92,15 @@ bool WorkQueue::Take(bool quickOnly, Job& job) {
       const auto held = UserRunning_.find(queued.User);
       return held == UserRunning_.end() ? 0 : held->second;
     };
+    const auto share = [&](const Job& queued) {
+      if (queued.Anonymous) return Limits_.AnonymousRunning;
+      return queued.User.empty() ? std::numeric_limits<unsigned>::max() : Limits_.UserRunning;
+    };
     auto best = Normal_.end();
     unsigned fewest = 0;
     for (auto it = Normal_.begin(); it != Normal_.end(); ++it) {
-      const unsigned n = it->User.empty() && !it->Anonymous ? 0 : running(*it);
-      if (n >= (it->Anonymous ? Limits_.AnonymousRunning : it->User.empty() ? ~0u : Limits_.UserRunning)) continue;
+      const unsigned n = running(*it);
+      if (n >= share(*it)) continue;
       if (best == Normal_.end() || n < fewest) {
         best = it;
         fewest = n;
