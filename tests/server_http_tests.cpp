@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RawRestClient.h"
+#include "TestUsers.h"
 #include "RawSocket.h"
 #include "TestServer.h"
 
@@ -56,15 +57,6 @@ std::string Head(const std::string& method, const std::string& url, size_t lengt
 std::string WrongSignature(std::string url) {
   url.back() = url.back() == '0' ? '1' : '0';
   return url;
-}
-
-void AddUser(RawRestClient& admin, const std::string& name, int mo) {
-  const nlohmann::json user = {{"LogonName", name},       {"DisplayName", name},
-                               {"PasswordHashHexa", RawRestClient::PasswordHash("PASS")},
-                               {"GroupRights", 3},        {"MO", mo},
-                               {"Role", 1},               {"MOReadOnly", 0},
-                               {"DateB", ""},             {"DateE", ""}};
-  ASSERT_EQ(admin.Signed("POST", "root/User", user.dump()).Status, 201);
 }
 
 // rows rows of table through one batch of the administrative account.

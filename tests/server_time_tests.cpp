@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "RawRestClient.h"
+#include "TestUsers.h"
 #include "RawSocket.h"
 #include "TestServer.h"
 
@@ -30,15 +31,6 @@ const std::string kEndless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT 
 // With a hundred rows in Options, 10^12 rows to count.
 const std::string kCrossJoin =
     "SELECT count(*) FROM Options a, Options b, Options c, Options d, Options e, Options f";
-
-void AddUser(RawRestClient& admin, const std::string& name, int mo) {
-  const nlohmann::json user = {{"LogonName", name},       {"DisplayName", name},
-                               {"PasswordHashHexa", RawRestClient::PasswordHash("PASS")},
-                               {"GroupRights", 3},        {"MO", mo},
-                               {"Role", 1},               {"MOReadOnly", 0},
-                               {"DateB", ""},             {"DateE", ""}};
-  ASSERT_EQ(admin.Signed("POST", "root/User", user.dump()).Status, 201);
-}
 
 // The processor time a process has used so far, in clock ticks.
 long CpuTicks(pid_t pid) {
