@@ -58,6 +58,16 @@ class Ext4Image {
     Mounted_ = Run("timeout 20 mount -o loop " + Image_ + " " + Mount_);
     return Mounted_;
   }
+  // Mounts what the disk holds after the cut, from a copy of the image. A
+  // process that made a mount namespace of its own meanwhile (other tests
+  // do) keeps the stopped file system alive after our unmount, and a mount of
+  // the same image would be handed that one again, whose every read fails.
+  bool MountAfterCut() {
+    const std::string copy = Image_ + ".after";
+    if (!Run("cp --sparse=always " + Image_ + " " + copy)) return false;
+    Image_ = copy;
+    return Mount();
+  }
   void Unmount() {
     if (Mounted_) Run("umount " + Mount_ + " || umount -l " + Mount_);
     Mounted_ = false;
@@ -138,7 +148,7 @@ TEST(ServerDurability, AcknowledgedWritesSurviveAPowerCut) {
     server.Stop();
   }
   disk.Unmount();
-  ASSERT_TRUE(disk.Mount());
+  ASSERT_TRUE(disk.MountAfterCut());
   const Stored stored = ReadBack(disk.Path("register.db3"));
   EXPECT_EQ(stored.Integrity, "ok");
   EXPECT_EQ(stored.Names, expected);
