@@ -1,6 +1,9 @@
 #include "WorkbookWriter.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -178,40 +181,50 @@ class Writer {
 
 // The library tells its failures on standard error, in English and before
 // the caller can say anything. While it closes a workbook its lines are
-// kept for the log instead, and the user reads the reason in Russian. glibc
-// lets stderr be set; a line another thread writes meanwhile on a save that
+// kept for the log instead, and the user reads the reason in Russian. The
+// descriptor is turned aside, not the stream: another thread may be in the
+// middle of a write to stderr, and a line it writes meanwhile on a save that
 // succeeds is passed on.
 class LibraryMessages {
  public:
   LibraryMessages() {
-    Stream_ = open_memstream(&Text_, &Size_);
-    if (Stream_) {
-      Saved_ = stderr;
-      stderr = Stream_;
+    std::fflush(stderr);
+    Memory_ = memfd_create("workbook-messages", MFD_CLOEXEC);
+    if (Memory_ < 0) return;
+    Saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (Saved_ < 0 || dup2(Memory_, STDERR_FILENO) < 0) {
+      if (Saved_ >= 0) close(Saved_);
+      close(Memory_);
+      Memory_ = Saved_ = -1;
     }
   }
-  ~LibraryMessages() {
-    Stop();
-    free(Text_);
-  }
+  ~LibraryMessages() { Stop(); }
   LibraryMessages(const LibraryMessages&) = delete;
   LibraryMessages& operator=(const LibraryMessages&) = delete;
 
   // What was written meanwhile.
   std::string Stop() {
-    if (!Stream_) return Kept_;
-    stderr = Saved_;
-    std::fclose(Stream_);
-    Stream_ = nullptr;
-    if (Text_) Kept_.assign(Text_, Size_);
+    if (Memory_ < 0) return Kept_;
+    const int saved = errno;
+    std::fflush(stderr);
+    dup2(Saved_, STDERR_FILENO);
+    close(Saved_);
+    char buffer[4096];
+    for (off_t at = 0;;) {
+      const ssize_t got = pread(Memory_, buffer, sizeof buffer, at);
+      if (got <= 0) break;
+      Kept_.append(buffer, static_cast<size_t>(got));
+      at += got;
+    }
+    close(Memory_);
+    Memory_ = Saved_ = -1;
+    errno = saved;
     return Kept_;
   }
 
  private:
-  FILE* Stream_ = nullptr;
-  FILE* Saved_ = nullptr;
-  char* Text_ = nullptr;
-  size_t Size_ = 0;
+  int Memory_ = -1;
+  int Saved_ = -1;
   std::string Kept_;
 };
 

@@ -198,7 +198,7 @@ TEST(WatchedFunctions, TheyGiveSQLitesOwnResults) {
   for (const auto& a : longChar) all.push_back({a[0], a[1], a[2]});
   for (const auto& a : all) {
     const std::string two = a[0] + "," + a[1];
-    for (const std::string call : {"instr(" + two + ")", "replace(" + two + "," + a[2] + ")", "trim(" + two + ")",
+    for (const std::string& call : {"instr(" + two + ")", "replace(" + two + "," + a[2] + ")", "trim(" + two + ")",
                                    "ltrim(" + two + ")", "rtrim(" + two + ")"})
       EXPECT_EQ(evaluate(ours, call), evaluate(builtIn, call)) << call;
   }
