@@ -137,3 +137,14 @@ class EntryFixture : public MainWindowFixture {
 
   QDate Today;
 };
+
+// The main window shown and its entry pages opened on a new record.
+class EntryPagesFixture : public EntryFixture {
+ protected:
+  void SetUp() override {
+    EntryFixture::SetUp();
+    if (HasFatalFailure()) return;
+    Open();
+    ClientControl(0);
+  }
+};

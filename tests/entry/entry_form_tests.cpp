@@ -26,15 +26,7 @@ QString Card(int32_t drugID) {
 
 }  // namespace
 
-class EntryFormTest : public EntryFixture {
- protected:
-  void SetUp() override {
-    EntryFixture::SetUp();
-    if (HasFatalFailure()) return;
-    Open();
-    ClientControl(0);
-  }
-};
+using EntryFormTest = EntryPagesFixture;
 
 TEST_F(EntryFormTest, DrugBoxFindsByNameNumberOrBarCodeWithoutRewritingTheText) {
   struct Case {

@@ -91,15 +91,7 @@ void Deliver(TRzEdit* box, TWay way, const QString& text) {
 
 }  // namespace
 
-class EntryPasteTest : public EntryFixture {
- protected:
-  void SetUp() override {
-    EntryFixture::SetUp();
-    if (HasFatalFailure()) return;
-    Open();
-    ClientControl(0);
-  }
-};
+using EntryPasteTest = EntryPagesFixture;
 
 TEST_F(EntryPasteTest, ArrivingTextPassesTheBoxsKeyFilterCharacterByCharacter) {
   ASSERT_EQ(FormatSettings.DecimalSeparator, ',');
