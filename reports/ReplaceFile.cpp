@@ -67,6 +67,8 @@ std::string TemporaryPathFor(const std::string& path) { return path + std::strin
 
 std::string TemporaryFolderFor(const std::string& path) { return TemporaryPathFor(path) + std::string(kFolderMark); }
 
+namespace {
+
 void RemoveAbandonedTemporaries(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::error_code ec;
@@ -91,6 +93,18 @@ std::error_code CheckReplaceable(const std::string& path) {
     if (std::filesystem::exists(folder / lock, ignored)) return MakeErrorCode(SaveProblem::FileInUse);
   if (IsReadOnly(path)) return MakeErrorCode(SaveProblem::FileReadOnly);
   return {};
+}
+
+}  // namespace
+
+bool PrepareReplace(const std::string& path, std::string& error, std::error_code& code) {
+  if (const std::error_code refused = CheckReplaceable(path)) {
+    error = "cannot write " + path + ": " + refused.message();
+    code = refused;
+    return false;
+  }
+  RemoveAbandonedTemporaries(path);
+  return true;
 }
 
 bool ReplaceFile(const std::string& temporary, const std::string& path, std::string& error, std::error_code& code) {

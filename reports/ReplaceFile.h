@@ -21,13 +21,13 @@ std::string TemporaryPathFor(const std::string& path);
 // names them at random: kept per process, it is cleared with the rest of a
 // killed save.
 std::string TemporaryFolderFor(const std::string& path);
-// Removes the files and folders that saves of processes no longer running
-// left beside path when they were killed midway.
-void RemoveAbandonedTemporaries(const std::string& path);
-// Whether path may be replaced: not while an office program holds it open
-// (LibreOffice marks that with ".~lock.NAME#", Excel with "~$NAME" beside
-// it), nor when it is read-only.
-std::error_code CheckReplaceable(const std::string& path);
+// Called before a new file for path is written. Refuses when path may not
+// be replaced: not while an office program holds it open (LibreOffice marks
+// that with ".~lock.NAME#", Excel with "~$NAME" beside it), nor when it is
+// read-only; error and code then say which. Otherwise removes the files and
+// folders that saves of processes no longer running left beside path when
+// they were killed midway.
+bool PrepareReplace(const std::string& path, std::string& error, std::error_code& code);
 // Renames temporary over path; on failure removes temporary and says why,
 // in words for the log and as the system's error code.
 bool ReplaceFile(const std::string& temporary, const std::string& path, std::string& error, std::error_code& code);

@@ -82,12 +82,7 @@ std::string ToWindows1251(const std::string& utf8) {
 }
 
 bool WriteSemicolonText(const Worksheet& sheet, const std::string& path, std::string& error, std::error_code& code) {
-  if (const std::error_code refused = CheckReplaceable(path)) {
-    error = "cannot write " + path + ": " + refused.message();
-    code = refused;
-    return false;
-  }
-  RemoveAbandonedTemporaries(path);
+  if (!PrepareReplace(path, error, code)) return false;
   const std::string bytes = ToWindows1251(SemicolonText(sheet));
   const std::string temporary = TemporaryPathFor(path);
   const auto fail = [&](int systemError) {

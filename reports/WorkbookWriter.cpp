@@ -254,12 +254,7 @@ std::error_code CauseOfSize(unsigned long long size) {
 
 bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::string& error,
                        std::error_code& code) {
-  if (const std::error_code refused = CheckReplaceable(path)) {
-    error = "cannot write " + path + ": " + refused.message();
-    code = refused;
-    return false;
-  }
-  RemoveAbandonedTemporaries(path);
+  if (!PrepareReplace(path, error, code)) return false;
   const std::string temporary = TemporaryPathFor(path);
   // The library writes every part to a temporary file before it packs it and
   // does not look whether those writes succeed. Beside the target they use
