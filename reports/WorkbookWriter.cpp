@@ -250,6 +250,15 @@ std::error_code CauseOfSize(unsigned long long size) {
   return {};
 }
 
+// Removes the unfinished file; how far it had grown, 0 when unknown.
+unsigned long long Discard(const std::string& temporary) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(temporary, ec);
+  const bool known = !ec;
+  std::filesystem::remove(temporary, ec);
+  return known ? size : 0;
+}
+
 }  // namespace
 
 bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::string& error,
@@ -307,17 +316,15 @@ bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::s
   std::string said = messages.Stop();
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   if (result == LXW_NO_ERROR) result = closeResult;
-  std::error_code ignored;
   if (result != LXW_NO_ERROR) {
-    const auto size = std::filesystem::file_size(temporary, ignored);
-    std::filesystem::remove(temporary, ignored);
+    const unsigned long long size = Discard(temporary);
     error = std::string("cannot write ") + path + ": " + lxw_strerror(result);
     if (!said.empty()) error += " (" + said + ")";
     if (result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE)
       code = std::error_code(closeErrno != 0 ? closeErrno : EIO, std::generic_category());
     else
       code = CauseOf(closeErrno);
-    if (!code && size != static_cast<std::uintmax_t>(-1)) code = CauseOfSize(size);
+    if (!code) code = CauseOfSize(size);
     return false;
   }
   if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
@@ -325,12 +332,11 @@ bool WriteWorkbookFile(const Workbook& workbook, const std::string& path, std::s
   unsigned long long cutSize = 0;
   ZipArchive written;
   if (!written.Open(temporary) || !written.CheckWhole(problem, cutSize)) {
-    const auto size = std::filesystem::file_size(temporary, ignored);
-    std::filesystem::remove(temporary, ignored);
+    const unsigned long long size = Discard(temporary);
     error = "cannot write " + path + ": " + (problem.empty() ? "not a zip package" : problem);
     code = CauseOf(closeErrno);
     if (!code) code = CauseOfSize(cutSize);
-    if (!code && size != static_cast<std::uintmax_t>(-1)) code = CauseOfSize(size);
+    if (!code) code = CauseOfSize(size);
     if (!code) code = MakeErrorCode(SaveProblem::WorkbookIncomplete);
     return false;
   }
