@@ -63,5 +63,5 @@ std::string ExportDrugListAllMO(uint16_t month, uint16_t year, bool onlyExceeded
     return WriteDrugListAllMORows(table, sheet, onlyExceeded);
   };
   return ExportFilteredWorkbook(kTemplate, DrugListAllMOSql(month, year), write,
-                        std::string(kTemplate) + " " + TwoDigitMonth(month));
+                                std::string(kTemplate) + " " + TwoDigitMonth(month));
 }

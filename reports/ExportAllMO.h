@@ -12,7 +12,8 @@ class Worksheet;
 
 // The saved file's full path (ExportPath + "Список ЛС МО MM dd.mm.yyyy.xlsx"),
 // or "" when nothing was saved. onlyExceeded lists just the records over
-// their limit; a month without any such record saves nothing either. Throws EExportError when the workbook could not be written.
+// their limit; a month without any such record saves nothing either.
+// Throws EExportError when the workbook could not be written.
 std::string ExportDrugListAllMO(uint16_t month, uint16_t year, bool onlyExceeded);
 
 std::string DrugListAllMOSql(uint16_t month, uint16_t year);
