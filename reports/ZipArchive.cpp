@@ -6,6 +6,34 @@
 #include <string_view>
 #include <vector>
 
+namespace {
+
+// Reads the opened current part to its end, giving each piece to take, and
+// closes it; false when a read fails, take refuses a piece or the part is
+// damaged.
+template <class Take>
+bool ReadOpenedPart(unzFile zip, Take&& take) {
+  std::vector<char> buffer(65536);
+  bool ok = true;
+  for (;;) {
+    const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (!take(buffer.data(), static_cast<size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  // A damaged part fails its CRC check here, once it was read to its end.
+  if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+  return ok;
+}
+
+}  // namespace
+
 ZipArchive::~ZipArchive() {
   if (Handle_) unzClose(static_cast<unzFile>(Handle_));
 }
@@ -27,24 +55,12 @@ std::optional<std::string> ZipArchive::Read(const std::string& name) {
   if (unzOpenCurrentFile(zip) != UNZ_OK) return std::nullopt;
   std::string bytes;
   bytes.reserve(static_cast<size_t>(info.uncompressed_size));
-  char buffer[65536];
-  bool ok = true;
-  for (;;) {
-    const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
+  const bool ok = ReadOpenedPart(zip, [&bytes](const char* data, size_t size) {
     // The size in the directory may lie; the content decides.
-    if (bytes.size() + static_cast<size_t>(n) > kMaxPartSize) {
-      ok = false;
-      break;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  // A damaged part fails its CRC check here.
-  if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+    if (bytes.size() + size > kMaxPartSize) return false;
+    bytes.append(data, size);
+    return true;
+  });
   if (!ok) return std::nullopt;
   return bytes;
 }
@@ -197,7 +213,6 @@ bool ZipArchive::CheckWhole(std::string& problem, unsigned long long& cutSize) {
     problem = "no parts";
     return false;
   }
-  std::vector<char> buffer(65536);
   for (; step == UNZ_OK; step = unzGoToNextFile(zip)) {
     char nameBuffer[1024] = {};
     if (unzGetCurrentFileInfo64(zip, nullptr, nameBuffer, sizeof nameBuffer - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
@@ -208,18 +223,11 @@ bool ZipArchive::CheckWhole(std::string& problem, unsigned long long& cutSize) {
     const std::string name = nameBuffer;
     const bool xml = IsXmlPart(name);
     XmlCompleteness check;
-    bool ok = true;
     unsigned long long size = 0;
-    for (;;) {
-      const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      size += static_cast<unsigned long long>(n);
-      if (xml && !check.Feed(buffer.data(), static_cast<size_t>(n))) ok = false;
-      if (!ok) break;
-    }
-    // The checksum is compared here, once the part was read to its end.
-    if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+    bool ok = ReadOpenedPart(zip, [&](const char* data, size_t n) {
+      size += n;
+      return !xml || check.Feed(data, n);
+    });
     if (ok && xml && !check.Complete()) ok = false;
     if (!ok) {
       problem = name + " does not read back whole";
