@@ -57,9 +57,8 @@ int main(int argc, char** argv) {
   }
   std::error_code folderError;
   const std::filesystem::path output = std::filesystem::absolute(argv[3], folderError);
+  // A file where the folder should be is an error of its own ("Not a directory").
   if (!folderError) std::filesystem::create_directories(output, folderError);
-  if (!folderError && !std::filesystem::is_directory(output, folderError) && !folderError)
-    folderError = std::make_error_code(std::errc::not_a_directory);
   if (folderError) {
     std::fprintf(stderr, "register-exports: cannot create the output folder %s: %s\n", argv[3],
                  folderError.message().c_str());
