@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,34 @@ bool ParseNumber(const char* text, int low, int high, int& value) {
   return true;
 }
 
+template <class T>
+struct NamedLimit {
+  const char* Name;
+  T HttpLimits::*Limit;
+};
+const NamedLimit<std::chrono::milliseconds> kTimeLimits[] = {
+    {"idle-ms", &HttpLimits::Idle}, {"head-ms", &HttpLimits::Head}, {"body-stall-ms", &HttpLimits::BodyStall}};
+const NamedLimit<size_t> kSizeLimits[] = {
+    {"body-min-rate", &HttpLimits::BodyMinRate},
+    {"bodies-bytes", &HttpLimits::BodiesInFlight},
+    {"caller-bodies-bytes", &HttpLimits::CallerBodies},
+    {"anonymous-bodies-bytes", &HttpLimits::AnonymousBodies},
+    {"answers-bytes", &HttpLimits::AnswersInFlight},
+    {"caller-answers-bytes", &HttpLimits::CallerAnswers},
+    {"anonymous-answers-bytes", &HttpLimits::AnonymousAnswers},
+};
+
+template <class T, size_t N>
+bool SetLimit(const NamedLimit<T> (&limits)[N], const std::string& name, T value, HttpLimits& http) {
+  for (const auto& limit : limits) {
+    if (name == limit.Name) {
+      http.*(limit.Limit) = value;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,31 +82,13 @@ int main(int argc, char** argv) {
       // Not advertised either: limits scaled down for tests.
       int n = 0;
       if (!ParseNumber(value, 1, 1 << 30, n)) return Usage();
-      if (arg == "--limit-workers") {
+      const std::string name = arg.substr(std::strlen("--limit-"));
+      if (name == "workers") {
         options.Workers = static_cast<unsigned>(n);
-      } else if (arg == "--limit-list-ms") {
+      } else if (name == "list-ms") {
         options.ListTimeLimitMs = n;
-      } else if (arg == "--limit-idle-ms") {
-        options.Http.Idle = std::chrono::milliseconds(n);
-      } else if (arg == "--limit-head-ms") {
-        options.Http.Head = std::chrono::milliseconds(n);
-      } else if (arg == "--limit-body-stall-ms") {
-        options.Http.BodyStall = std::chrono::milliseconds(n);
-      } else if (arg == "--limit-body-min-rate") {
-        options.Http.BodyMinRate = static_cast<size_t>(n);
-      } else if (arg == "--limit-bodies-bytes") {
-        options.Http.BodiesInFlight = static_cast<size_t>(n);
-      } else if (arg == "--limit-caller-bodies-bytes") {
-        options.Http.CallerBodies = static_cast<size_t>(n);
-      } else if (arg == "--limit-anonymous-bodies-bytes") {
-        options.Http.AnonymousBodies = static_cast<size_t>(n);
-      } else if (arg == "--limit-answers-bytes") {
-        options.Http.AnswersInFlight = static_cast<size_t>(n);
-      } else if (arg == "--limit-caller-answers-bytes") {
-        options.Http.CallerAnswers = static_cast<size_t>(n);
-      } else if (arg == "--limit-anonymous-answers-bytes") {
-        options.Http.AnonymousAnswers = static_cast<size_t>(n);
-      } else {
+      } else if (!SetLimit(kTimeLimits, name, std::chrono::milliseconds(n), options.Http) &&
+                 !SetLimit(kSizeLimits, name, static_cast<size_t>(n), options.Http)) {
         return Usage();
       }
     } else {
