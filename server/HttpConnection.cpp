@@ -99,11 +99,15 @@ bool HttpConnectionTable::ShedOldest() {
   return true;
 }
 
-bool HttpMemoryShares::Take(const std::string& owner, size_t bytes, const Limits& limits) {
+size_t HttpMemoryShares::Free(const std::string& owner, size_t held, const Limits& limits) const {
   const size_t ownerLimit = owner.empty() ? limits.Anonymous : limits.PerOwner;
+  return std::min(limits.All - std::min(limits.All, Used_), ownerLimit - std::min(ownerLimit, held));
+}
+
+bool HttpMemoryShares::Take(const std::string& owner, size_t bytes, const Limits& limits) {
   std::lock_guard<std::mutex> lock(Mutex_);
   size_t& held = Owners_[owner];
-  if (bytes > limits.All - std::min(limits.All, Used_) || bytes > ownerLimit - std::min(ownerLimit, held)) {
+  if (bytes > Free(owner, held, limits)) {
     if (held == 0) Owners_.erase(owner);
     return false;
   }
@@ -152,11 +156,9 @@ bool HttpMemoryShares::Claim::Settle(size_t total) {
 }
 
 size_t HttpMemoryShares::Room(const std::string& owner, const Limits& limits) {
-  const size_t ownerLimit = owner.empty() ? limits.Anonymous : limits.PerOwner;
   std::lock_guard<std::mutex> lock(Mutex_);
   const auto held = Owners_.find(owner);
-  const size_t own = held == Owners_.end() ? 0 : held->second;
-  return std::min(limits.All - std::min(limits.All, Used_), ownerLimit - std::min(ownerLimit, own));
+  return Free(owner, held == Owners_.end() ? 0 : held->second, limits);
 }
 
 void HttpBody::reader::init(const boost::optional<std::uint64_t>& length, boost::beast::error_code& ec) {

@@ -145,6 +145,9 @@ class HttpMemoryShares {
   };
 
  private:
+  // What owner, holding held, may take more; under Mutex_.
+  size_t Free(const std::string& owner, size_t held, const Limits& limits) const;
+
   std::mutex Mutex_;
   size_t Used_ = 0;
   std::unordered_map<std::string, size_t> Owners_;
