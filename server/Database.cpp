@@ -632,13 +632,10 @@ int TRegisterDatabase::Authorize(void* self, int action, const char* a, const ch
       }
       return SQLITE_OK;
     case SQLITE_FUNCTION:
-      if (b && (SameTextAscii(b, "like") || SameTextAscii(b, "glob"))) {
-        const bool glob = SameTextAscii(b, "glob");
-        if (++db->PatternMatches_ > kMaxPatternMatches || (glob && db->Globs_++ > 0)) {
-          db->Refused_ = "a statement holds at most " + std::to_string(kMaxPatternMatches) +
-                         " LIKE or GLOB, and GLOB once";
-          return SQLITE_DENY;
-        }
+      if (!db->PatternMatches_.Admit(b, kMaxPatternMatches)) {
+        db->Refused_ =
+            "a statement holds at most " + std::to_string(kMaxPatternMatches) + " LIKE or GLOB, and GLOB once";
+        return SQLITE_DENY;
       }
       return SQLITE_OK;
     case SQLITE_SELECT:
@@ -781,8 +778,7 @@ void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
     while (pos < end) {
       sqlite3_stmt* raw = nullptr;
       const char* tail = nullptr;
-      PatternMatches_ = 0;
-      Globs_ = 0;
+      PatternMatches_.Reset();
       if (const int rc = sqlite3_prepare_v2(Db_, pos, static_cast<int>(end - pos), &raw, &tail); rc != SQLITE_OK) {
         if (!Refused_.empty()) throw RequestError(403, Refused_);
         throw SqliteFailure(Db_, rc);
@@ -794,8 +790,7 @@ void TRegisterDatabase::ExecuteStatements(std::string_view sqlText) {
       BindNumberedParameters(Db_, stmt.get(), parsed.Parameters);
       // SQLite prepares the statement again when a value bound to a LIKE
       // changes: counted afresh.
-      PatternMatches_ = 0;
-      Globs_ = 0;
+      PatternMatches_.Reset();
       int rc;
       while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
       }

@@ -239,8 +239,7 @@ class TRegisterDatabase {
   bool InStatements_ = false;  // administrative statements: no transaction control
   std::optional<std::chrono::steady_clock::time_point> StatementsDeadline_;
   std::string Refused_;
-  int PatternMatches_ = 0;  // LIKE and GLOB of the statement being prepared
-  int Globs_ = 0;
+  TPatternMatches PatternMatches_;
   std::atomic<bool> StopRequested_{false};
   // Commits of the writer so far; a commit counts once it is visible, and
   // then its pages are in the log file.

@@ -161,21 +161,19 @@ int TListReader::Authorize(void* self, int action, const char* a, const char* b,
   switch (action) {
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE: return SQLITE_OK;
-    case SQLITE_FUNCTION:
-      if (b && (SameTextAscii(b, "like") || SameTextAscii(b, "glob"))) {
-        const bool glob = SameTextAscii(b, "glob");
-        // The version read needs none: without a session one is plenty.
-        const int most = access->Level == TAccess::Kind::Anonymous ? 1 : kMaxPatternMatches;
-        if (++reader->PatternMatches_ > most || (glob && reader->Globs_++ > 0)) {
-          reader->Refused_ = "a list query holds at most " + std::to_string(most) + " LIKE or GLOB, and GLOB once";
-          reader->RefusedStatus_ = 400;
-          return SQLITE_DENY;
-        }
+    case SQLITE_FUNCTION: {
+      // The version read needs none: without a session one is plenty.
+      const int most = access->Level == TAccess::Kind::Anonymous ? 1 : kMaxPatternMatches;
+      if (!reader->PatternMatches_.Admit(b, most)) {
+        reader->Refused_ = "a list query holds at most " + std::to_string(most) + " LIKE or GLOB, and GLOB once";
+        reader->RefusedStatus_ = 400;
+        return SQLITE_DENY;
       }
       if (IsAllowedFunction(b)) return SQLITE_OK;
       reader->Refused_ = std::string("the function ") + (b ? b : "") + " is not allowed in a list query";
       reader->RefusedStatus_ = 403;
       return SQLITE_DENY;
+    }
     case SQLITE_READ:
       reader->ReadsTable_ = true;
       // Password hashes and the blob never leave the server: they read as NULL.
@@ -257,8 +255,7 @@ sqlite3_stmt* TListReader::Prepare(const std::string& key, const std::string& sq
   if (Restricted_->Level == TAccess::Kind::Anonymous && !IsReadOfOneTable(sql))
     throw RequestError(405, "without a session a list query reads one table once: no joins, sub-queries or WITH");
   ReadsTable_ = false;
-  PatternMatches_ = 0;
-  Globs_ = 0;
+  PatternMatches_.Reset();
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(Db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail);
@@ -349,8 +346,7 @@ std::string TListReader::Run(std::string_view sqlText, const TAccess& access, st
   try {
     // SQLite prepares the statement again, authorizer and all, when a value
     // bound to a LIKE changes: counted afresh.
-    PatternMatches_ = 0;
-    Globs_ = 0;
+    PatternMatches_.Reset();
     BindNumberedParameters(Db_, stmt, parsed.Parameters);
 
     size_t& lastBytes = AnswerBytes_[key];

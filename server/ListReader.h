@@ -22,6 +22,24 @@
 
 class Statement;
 
+// The LIKE and GLOB calls of the statement being prepared, as its authorizer
+// meets them.
+class TPatternMatches {
+ public:
+  void Reset() { Matches_ = Globs_ = 0; }
+  // Counts function when it is LIKE or GLOB; false when that one is past
+  // most in all, or a second GLOB.
+  bool Admit(const char* function, int most) {
+    if (!function || !(SameTextAscii(function, "like") || SameTextAscii(function, "glob"))) return true;
+    const bool glob = SameTextAscii(function, "glob");
+    return !(++Matches_ > most || (glob && Globs_++ > 0));
+  }
+
+ private:
+  int Matches_ = 0;
+  int Globs_ = 0;
+};
+
 class TListReader {
  public:
   // Opens path read-only; throws std::runtime_error when it cannot. A query
@@ -76,7 +94,6 @@ class TListReader {
   std::string Refused_;
   int RefusedStatus_ = 405;
   bool ReadsTable_ = false;  // the statement being prepared reads some table
-  int PatternMatches_ = 0;   // its LIKE and GLOB
-  int Globs_ = 0;
+  TPatternMatches PatternMatches_;
   std::optional<std::chrono::steady_clock::time_point> Deadline_;
 };
