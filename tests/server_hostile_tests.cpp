@@ -7,61 +7,22 @@
 
 #include "RawRestClient.h"
 #include "TestServer.h"
+#include "ThreeCallers.h"
 
 namespace {
 
-const std::string kAdmin = "АДМИН";
-const std::string kAdminPassword = "BRAXTUL";
-
-enum Actor { Anonymous, Organisation, Admin };
-
-class ServerHostile : public ::testing::Test {
+class ServerHostile : public ThreeCallers {
  protected:
-  static void SetUpTestSuite() {
-    Server = new TestServer();
-    for (auto& c : Clients) c = std::make_unique<RawRestClient>(Server->BaseUrl());
-    ASSERT_EQ(Clients[Admin]->Login(kAdmin, kAdminPassword), 200);
-    AddUser("ORG5", "PASS5", 5, 1);
-    ASSERT_EQ(Clients[Organisation]->Login("ORG5", "PASS5"), 200);
-  }
-  static void TearDownTestSuite() {
-    for (auto& c : Clients) c.reset();
-    delete Server;
-    Server = nullptr;
-  }
-  static void AddUser(const std::string& name, const std::string& password, int mo, int role) {
-    const nlohmann::json user = {{"LogonName", name},       {"DisplayName", name},
-                                 {"PasswordHashHexa", RawRestClient::PasswordHash(password)},
-                                 {"GroupRights", 3},        {"MO", mo},
-                                 {"Role", role},            {"MOReadOnly", 0},
-                                 {"DateB", ""},             {"DateE", ""}};
-    ASSERT_EQ(Clients[Admin]->Signed("POST", "root/User", user.dump()).Status, 201);
-  }
-  static RawAnswer Send(Actor actor, const std::string& method, const std::string& url, const std::string& body = {}) {
-    RawRestClient& c = *Clients[actor];
-    return actor == Anonymous ? c.Request(method, url, body) : c.Signed(method, url, body);
-  }
-  static std::string AdminList(const std::string& sql) { return Send(Admin, "GET", "root", sql).Body; }
   static void ExpectServing() {
     RawRestClient other(Server->BaseUrl());
     EXPECT_EQ(other.Request("GET", "root/Timestamp").Status, 200);
     EXPECT_EQ(other.Request("GET", "root", "SELECT Name FROM Options").Status, 200);
   }
-
-  static TestServer* Server;
-  static std::unique_ptr<RawRestClient> Clients[3];
 };
-TestServer* ServerHostile::Server = nullptr;
-std::unique_ptr<RawRestClient> ServerHostile::Clients[3];
 
 TEST_F(ServerHostile, QueriesThatCouldHurtTheServerAreRefused) {
   const std::string cross = "SELECT count(*) FROM (SELECT 1 UNION ALL SELECT 2) t0, (SELECT 1 UNION ALL SELECT 2) t1";
-  struct Case {
-    const char* Name;
-    Actor Who;
-    std::string Method, Sql;
-    long Status;
-  } cases[] = {
+  const SqlCase cases[] = {
       {"library address from the tokenizer", Anonymous, "GET", "SELECT hex(fts3_tokenizer('simple'))", 403},
       {"tokenizer in a list", Admin, "GET", "SELECT fts3_tokenizer('simple', x'4141414141414141')", 403},
       {"tokenizer pointer planted by a statement", Admin, "POST",
@@ -151,7 +112,7 @@ TEST_F(ServerHostile, TextsOverOneMebibyteAreRefusedOnWrite) {
 // A session follows its user's current rights: the organisation, the role,
 // the group, and the user's very existence, whichever way they were changed.
 TEST_F(ServerHostile, SessionsFollowTheirUsersCurrentRights) {
-  AddUser("ORG7", "PASS7", 7, 1);
+  AddUser("ORG7", "PASS7", 7);
   RawRestClient user(Server->BaseUrl());
   ASSERT_EQ(user.Login("ORG7", "PASS7"), 200);
   const std::string id =
@@ -180,7 +141,7 @@ TEST_F(ServerHostile, SessionsFollowTheirUsersCurrentRights) {
 // Guessing a password gets slower answers, not other ones: every refusal
 // keeps the protocol's status and text, and the right password still works.
 TEST_F(ServerHostile, FailedSignInsKeepTheirAnswersWhenSlowedDown) {
-  AddUser("GUESSED", "RIGHT", 9, 1);
+  AddUser("GUESSED", "RIGHT", 9);
   for (int i = 1; i <= 7; ++i) {
     SCOPED_TRACE(i);
     RawRestClient guesser(Server->BaseUrl());

@@ -15,51 +15,17 @@
 #include "OutsideTheServer.h"
 #include "RawRestClient.h"
 #include "TestServer.h"
+#include "ThreeCallers.h"
 
 namespace {
 
-const std::string kAdmin = "АДМИН";
-const std::string kAdminPassword = "BRAXTUL";
-
-enum Actor { Anonymous, Organisation, Admin };
-
-class ServerRules : public ::testing::Test {
+class ServerRules : public ThreeCallers {
  protected:
-  static void SetUpTestSuite() {
-    Server = new TestServer();
-    for (auto& c : Clients) c = std::make_unique<RawRestClient>(Server->BaseUrl());
-    ASSERT_EQ(Clients[Admin]->Login(kAdmin, kAdminPassword), 200);
-    AddUser("ORG5", "PASS5", 5);
-    ASSERT_EQ(Clients[Organisation]->Login("ORG5", "PASS5"), 200);
-  }
-  static void TearDownTestSuite() {
-    for (auto& c : Clients) c.reset();
-    delete Server;
-    Server = nullptr;
-  }
-  static void AddUser(const std::string& name, const std::string& password, int mo) {
-    const nlohmann::json user = {{"LogonName", name},       {"DisplayName", name},
-                                 {"PasswordHashHexa", RawRestClient::PasswordHash(password)},
-                                 {"GroupRights", 3},        {"MO", mo},
-                                 {"Role", 1},               {"MOReadOnly", 0},
-                                 {"DateB", ""},             {"DateE", ""}};
-    ASSERT_EQ(Clients[Admin]->Signed("POST", "root/User", user.dump()).Status, 201);
-  }
-  static RawAnswer Send(Actor actor, const std::string& method, const std::string& url, const std::string& body = {}) {
-    RawRestClient& c = *Clients[actor];
-    return actor == Anonymous ? c.Request(method, url, body) : c.Signed(method, url, body);
-  }
-  static std::string AdminList(const std::string& sql) { return Send(Admin, "GET", "root", sql).Body; }
   static int64_t NewRecordID(const RawAnswer& a) {
     const auto slash = a.Location.rfind('/');
     return slash == std::string::npos ? 0 : std::stoll(a.Location.substr(slash + 1));
   }
-
-  static TestServer* Server;
-  static std::unique_ptr<RawRestClient> Clients[3];
 };
-TestServer* ServerRules::Server = nullptr;
-std::unique_ptr<RawRestClient> ServerRules::Clients[3];
 
 // A row at the top of the ID range would leave no ID for any later insert.
 TEST_F(ServerRules, NewRowsGetTheirIDsFromTheServer) {
@@ -318,12 +284,7 @@ TEST_F(ServerRules, AFirstStampAtTheEndOfTheCounterIsRefused) {
 // SQLite reads SQL up to a NUL: what follows it would be dropped unseen.
 TEST_F(ServerRules, TextAfterANulInTheSqlIsRefused) {
   using namespace std::string_literals;
-  struct Case {
-    const char* Name;
-    Actor Who;
-    std::string Method, Sql;
-    long Status;
-  } cases[] = {
+  const SqlCase cases[] = {
       {"an organisation's list", Organisation, "GET", "SELECT count(*) FROM Recs\0 WHERE MO=5"s, 400},
       {"a list without a session", Anonymous, "GET", "SELECT Value FROM Options\0 LIMIT 0"s, 400},
       {"the administrator's list", Admin, "GET", "SELECT count(*) FROM Recs\0;"s, 400},
