@@ -482,6 +482,9 @@ TEST_F(RecordSearchTest, ArrivingTextSearchesAsTypingItDoes) {
     QString Shown;  // the box's text then
     int Row;        // the row selected then; Enter opens its record
   };
+  // The records of the new database have one-digit numbers, so one
+  // Backspace leaves the leading zero.
+  ASSERT_LT(IDs[4], 10);
   const Case cases[] = {
       // A number with one digit replaced (the leading zero keeps the box a
       // number); the number box drops what is not a digit.
