@@ -1,95 +1,15 @@
-// Text that reaches a filtered box without keys (a paste from the context
-// menu or with Shift+Insert, a drop, the X selection with the middle button)
-// ends as typing the same characters would leave it, in every filtered box
-// of the main window.
+// Text that reaches a filtered box without a key per character (a paste from
+// the context menu or with Shift+Insert, a drop, the X selection with the
+// middle button, a key that gives several characters, an input method's
+// commit) ends as typing the same characters would leave it, in every
+// filtered box of the main window.
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QMenu>
-#include <QMimeData>
-
 #include "EntryFixture.h"
 #include "FormatSettings.h"
-#include "KeyPressFilter.h"
 #include "TListPage.h"
-
-namespace {
-
-// The ways a text arrives in a box.
-enum class TWay { Typed, PasteSlot, MenuPaste, ShiftInsert, Drop, MiddleButton };
-
-const char* WayName(TWay way) {
-  switch (way) {
-    case TWay::Typed: return "typed";
-    case TWay::PasteSlot: return "paste()";
-    case TWay::MenuPaste: return "context menu";
-    case TWay::ShiftInsert: return "Shift+Insert";
-    case TWay::Drop: return "drop";
-    case TWay::MiddleButton: return "middle button";
-  }
-  return "";
-}
-
-// A drop and the middle button put the text where the pointer is, here
-// after the box's text; they replace no selection.
-bool ReplacesSelection(TWay way) { return way != TWay::Drop && way != TWay::MiddleButton; }
-
-// The Paste entry of the box's own context menu, as the right button opens it.
-void PasteFromContextMenu(TRzEdit* box) {
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(box, &event);
-  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  ASSERT_NE(menu, nullptr);
-  QAction* paste = EditMenuPasteAction(menu);
-  ASSERT_NE(paste, nullptr);
-  paste->trigger();
-  menu->close();
-}
-
-QPoint AfterTheText(TRzEdit* box) { return QPoint(box->width() - 3, box->height() / 2); }
-
-void Deliver(TRzEdit* box, TWay way, const QString& text) {
-  QClipboard* clipboard = QApplication::clipboard();
-  switch (way) {
-    case TWay::Typed:
-      TypeText(box, text);
-      break;
-    case TWay::PasteSlot:
-      clipboard->setText(text);
-      box->paste();
-      break;
-    case TWay::MenuPaste:
-      clipboard->setText(text);
-      PasteFromContextMenu(box);
-      break;
-    case TWay::ShiftInsert:
-      clipboard->setText(text);
-      QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
-      break;
-    case TWay::Drop: {
-      // As a drag delivers it: the box takes the drag as it enters, then the drop.
-      QMimeData data;
-      data.setText(text);
-      const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-      QDragEnterEvent enter(AfterTheText(box), actions, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &enter);
-      ASSERT_TRUE(enter.isAccepted());
-      QDropEvent drop(AfterTheText(box), actions, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &drop);
-      EXPECT_TRUE(drop.isAccepted());
-      break;
-    }
-    case TWay::MiddleButton:
-      clipboard->setText(text, QClipboard::Selection);
-      QTest::mouseClick(box, Qt::MiddleButton, {}, AfterTheText(box));
-      break;
-  }
-}
-
-}  // namespace
+#include "TextArrival.h"
 
 using EntryPasteTest = EntryPagesFixture;
 
@@ -132,18 +52,16 @@ TEST_F(EntryPasteTest, ArrivingTextPassesTheBoxsKeyFilterCharacterByCharacter) {
       {search, "", false, QStringLiteral("ab c;d"), QStringLiteral("A ")},
       {search, "", false, QStringLiteral("№5"), QStringLiteral("№5")},
   };
-  const bool selectionPaste = QApplication::clipboard()->supportsSelection();
-  for (const TWay way : {TWay::Typed, TWay::PasteSlot, TWay::MenuPaste, TWay::ShiftInsert, TWay::Drop,
-                         TWay::MiddleButton}) {
-    if (way == TWay::MiddleButton && !selectionPaste) continue;
+  for (const TArrival way : kEveryArrival) {
+    if (!ArrivalAvailable(way)) continue;
     for (const Case& c : cases) {
-      if (c.Selected && !ReplacesSelection(way)) continue;
-      SCOPED_TRACE(std::string(WayName(way)) + " into " + c.Box->objectName().toStdString() + ": " +
+      if (c.Selected && !ArrivalReplacesSelection(way)) continue;
+      SCOPED_TRACE(ArrivalName(way) + " into " + c.Box->objectName().toStdString() + ": " +
                    c.Arriving.toStdString());
       c.Box->setFocus(Qt::OtherFocusReason);
       c.Box->setText(c.Before);
       if (c.Selected) c.Box->selectAll();
-      Deliver(c.Box, way, c.Arriving);
+      DeliverText(c.Box, way, c.Arriving);
       EXPECT_EQ(c.Box->text(), c.After);
     }
   }

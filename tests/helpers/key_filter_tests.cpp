@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 
 #include "FormatSettings.h"
 #include "KeyFilters.h"
@@ -280,6 +285,64 @@ TEST_F(KeyPressFilterTest, TextWithoutKeysPassesTheFilter) {
   edit->setReadOnly(true);
   KeyPressFilterOf(edit)->Paste();
   EXPECT_EQ(edit->text(), QString());
+}
+
+// A change that no key release follows is told, once; one that a key makes
+// is not, because the key's release comes after it, as after every typed
+// key. What the filter drops changes nothing and is not told.
+TEST_F(KeyPressFilterTest, EditsWithoutAKeyReleaseAreToldOnce) {
+  QLineEdit* edit = PriceBox();
+  TKeyPressFilter* filter = KeyPressFilterOf(edit);
+  // Opens the box's context menu and triggers the entry with that caption.
+  auto menuEntry = [edit](const char* caption) {
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions())
+      if (action->text().section(u'\t', 0, 0) == QCoreApplication::translate("QLineEdit", caption)) action->trigger();
+    menu->close();
+  };
+  auto commit = [edit](const QString& preedit, const QString& committed) {
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(committed);
+    QApplication::sendEvent(edit, &event);
+  };
+  struct Case {
+    const char* Way;
+    QString Before;  // all of it selected
+    std::function<void()> Deliver;
+    QString After;
+    int Told;
+  };
+  const Case cases[] = {
+      {"paste slot", "", [filter] { filter->Paste(); }, "12", 1},
+      {"text taken in", "", [filter] { filter->InsertTyped("x7"); }, "7", 1},
+      {"nothing taken", "5", [filter] { filter->InsertTyped("x-"); }, "5", 0},
+      {"context menu Paste", "", [&] { menuEntry("&Paste"); }, "12", 1},
+      {"context menu Delete", "5", [&] { menuEntry("Delete"); }, "", 1},
+      {"context menu Copy", "5", [&] { menuEntry("&Copy"); }, "5", 0},
+      {"input method commit", "", [&] { commit("", QStringLiteral("1б5x")); }, "1,5", 1},
+      {"input method commit, all dropped", "", [&] { commit("", QStringLiteral("xy")); }, "", 0},
+      {"input method composing", "", [&] { commit(QStringLiteral("ю"), ""); }, "", 0},
+      {"Shift+Insert", "", [edit] { QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier); }, "12", 0},
+      {"one key, several characters",
+       "",
+       [edit] { QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QStringLiteral("ab12"), Qt::NoModifier); },
+       "12",
+       0},
+      {"typed", "", [edit] { TypeText(edit, "1"); }, "1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Way);
+    QApplication::clipboard()->setText(QStringLiteral("ab12"));
+    edit->setText(c.Before);
+    edit->selectAll();
+    QSignalSpy told(filter, &TKeyPressFilter::EditedWithoutKey);
+    c.Deliver();
+    EXPECT_EQ(edit->text().toStdString(), c.After.toStdString());
+    EXPECT_EQ(told.count(), c.Told);
+  }
 }
 
 TEST_F(KeyPressFilterTest, ControlCharactersOfShortcutsAreDropped) {

@@ -7,6 +7,7 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPointer>
 
 #include "AnimationEngine.h"
@@ -24,6 +25,7 @@
 #include "TPngSpeedButton.h"
 #include "TRzEdit.h"
 #include "TRzPanel.h"
+#include "TextArrival.h"
 
 namespace {
 
@@ -461,6 +463,106 @@ TEST_F(RecordSearchTest, AfterASearchEnterAndEscTheKeysBelongToTheListAgain) {
     ASSERT_EQ(Showings.size(), 1u);
     EXPECT_EQ(Showings[0].Caption, QStringLiteral("Удаление записи"));
   }
+}
+
+// Text that arrives in the search box at once searches as typing it does:
+// the list moves to the record the box names, and Enter opens that record.
+// Each way searches once; a key that gives several characters searches at
+// its release, as every typed key does.
+TEST_F(RecordSearchTest, ArrivingTextSearchesAsTypingItDoes) {
+  ShowMainWindow();
+  TRzPanel* panel = Main->tsList->pnlSearch;
+  TRzEdit* search = Main->tsList->edtSearch;
+  const int resting = SearchPanelRestingTop();
+  const QString names[] = {QStringLiteral("ПАРАЦЕТАМОЛ"), QStringLiteral("АСПИРИН КАРДИО"),
+                           QStringLiteral("АСПИРИН"), QStringLiteral("БЕТАЛОК 5 МГ"), QStringLiteral("ЦИТРАМОН")};
+  struct Case {
+    QString Typed;  // typed on the list, then one Backspace
+    QString Arriving;
+    QString Shown;  // the box's text then
+    int Row;        // the row selected then; Enter opens its record
+  };
+  // The records of the new database have one-digit numbers, so one
+  // Backspace leaves the leading zero.
+  ASSERT_LT(IDs[4], 10);
+  const Case cases[] = {
+      // A number with one digit replaced (the leading zero keeps the box a
+      // number); the number box drops what is not a digit.
+      {"0" + QString::number(IDs[4]), "x" + QString::number(IDs[3]) + " ", "0" + QString::number(IDs[3]), 4},
+      // A name completed; the name box raises lower case and drops Latin
+      // letters and ";".
+      {QStringLiteral("АСП"), QStringLiteral("пирин к;x"), QStringLiteral("АСПИРИН К"), 2},
+      {QStringLiteral("Ц"), QStringLiteral("бет"), QStringLiteral("БЕТ"), 4},
+  };
+  for (const TArrival way : kEveryArrival) {
+    // Shift+Insert is the list page's Insert key, also while searching (below).
+    if (!ArrivalAvailable(way) || way == TArrival::ShiftInsert) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(ArrivalName(way) + ": " + c.Typed.toStdString() + ", Backspace, " + c.Arriving.toStdString());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return panel->y() == resting && !IsAnimating(panel); }));
+      Grid()->setFocus();
+      Grid()->SetRow(1);
+      TypeToFocus(Main.get(), c.Typed);
+      KeyToFocus(Main.get(), Qt::Key_Backspace, QStringLiteral("\b"));
+      ASSERT_EQ(Main->focusWidget(), static_cast<QWidget*>(search));
+      const int rowBefore = Grid()->Row();
+      ASSERT_NE(rowBefore, c.Row);
+
+      const int64_t requests = RestClient->RequestCount();
+      DeliverText(search, way, c.Arriving);
+      EXPECT_EQ(search->text().toStdString(), c.Shown.toStdString());
+      // No delay between the text and its search, as between a key and its.
+      EXPECT_EQ(Grid()->Row(), c.Row);
+      // One search a key release when typed, else one in all.
+      const int64_t searches = way == TArrival::Typed ? c.Arriving.size() : 1;
+      EXPECT_EQ(RestClient->RequestCount() - requests, searches);
+
+      KeyToFocus(Main.get(), Qt::Key_Return, QStringLiteral("\r"));
+      ASSERT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsDataLS));
+      EXPECT_EQ(Main->tsDataLS->edtDrug->text().toStdString(), names[c.Row - 1].toStdString());
+      KeyToFocus(Main.get(), Qt::Key_Escape, QStringLiteral("\x1b"));
+      ASSERT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsList));
+    }
+  }
+
+  // A paste while the side menu is out sends the menu back, as a key does.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->y() == resting && !IsAnimating(panel); }));
+  Grid()->setFocus();
+  TypeToFocus(Main.get(), QStringLiteral("Б"));
+  ToggleMenu();
+  QTRY_COMPARE(Main->pnlMenu->x(), MenuOpenLeft());
+  DeliverText(search, TArrival::PasteSlot, QStringLiteral("ЕТ"));
+  QTRY_COMPARE(Main->pnlMenu->x(), MenuParkedLeft());
+
+  // Deleting text with the box's context menu searches the text that is
+  // left, as Backspace does.
+  ASSERT_EQ(search->text().toStdString(), "БЕТ");
+  Grid()->SetRow(1);
+  search->setSelection(1, 2);
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), search->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(search, &menuEvent);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QAction* remove = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QCoreApplication::translate("QLineEdit", "Delete")) remove = action;
+  ASSERT_NE(remove, nullptr);
+  remove->trigger();
+  menu->close();
+  EXPECT_EQ(search->text().toStdString(), "Б");
+  EXPECT_EQ(Grid()->Row(), 4);
+
+  // Shift+Insert opens the add page, as Insert does anywhere on the list page.
+  KeyToFocus(Main.get(), Qt::Key_Escape, QStringLiteral("\x1b"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->y() == resting && !IsAnimating(panel); }));
+  TypeToFocus(Main.get(), QStringLiteral("Ц"));
+  ASSERT_EQ(Main->focusWidget(), static_cast<QWidget*>(search));
+  QApplication::clipboard()->setText(QStringLiteral("ИТ"));
+  QPointer<QWidget> pressed = Main->focusWidget();
+  QTest::sendKeyEvent(QTest::Press, pressed, Qt::Key_Insert, QString(), Qt::ShiftModifier);
+  QTest::sendKeyEvent(QTest::Release, Main->focusWidget(), Qt::Key_Insert, QString(), Qt::ShiftModifier);
+  EXPECT_EQ(CurrentMode, 0);
+  EXPECT_EQ(Main->pcMain->currentWidget(), static_cast<QWidget*>(Main->tsDataLS));
 }
 
 // Esc in the search box hands the list its keys back, whether or not the

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,14 +40,20 @@ QString TKeyPressFilter::TypedCharacters(const QString& typed, QString text, qsi
   return added;
 }
 
-void TKeyPressFilter::InsertTyped(const QString& text) {
-  if (fEdit->isReadOnly()) return;
+bool TKeyPressFilter::Insert(const QString& text) {
+  if (fEdit->isReadOnly()) return false;
   const bool selected = fEdit->hasSelectedText();
   const qsizetype at = selected ? fEdit->selectionStart() : fEdit->cursorPosition();
   const qsizetype replaced = selected ? fEdit->selectedText().size() : 0;
   const QString added = TypedCharacters(text, fEdit->text(), at, replaced);
   // Nothing taken leaves the selection as a dropped key does.
-  if (!added.isEmpty()) fEdit->insert(added);
+  if (added.isEmpty()) return false;
+  fEdit->insert(added);
+  return true;
+}
+
+void TKeyPressFilter::InsertTyped(const QString& text) {
+  if (Insert(text)) emit EditedWithoutKey();
 }
 
 void TKeyPressFilter::Paste(QClipboard::Mode mode) { InsertTyped(QApplication::clipboard()->text(mode)); }
@@ -58,12 +65,12 @@ bool TKeyPressFilter::KeyPress(QKeyEvent* keyEvent) {
     // character, which the filters drop.
     if (!keyEvent->matches(QKeySequence::Paste)) return false;
     keyEvent->accept();
-    Paste();
+    Insert(QApplication::clipboard()->text());
     return true;
   }
   if (text.size() > 1) {
     keyEvent->accept();
-    InsertTyped(text);
+    Insert(text);
     return true;
   }
   switch (keyEvent->key()) {
@@ -89,16 +96,53 @@ bool TKeyPressFilter::KeyPress(QKeyEvent* keyEvent) {
   return true;
 }
 
+// An input method's commit, as typed; what it composes is shown as it comes.
+bool TKeyPressFilter::InputMethod(QInputMethodEvent* event) {
+  if (event->commitString().isEmpty() || fEdit->isReadOnly()) return false;
+  const QString text = fEdit->text();
+  // The commit replaces the selection, or else the characters the event
+  // names around the caret.
+  qsizetype at = fEdit->cursorPosition();
+  qsizetype replaced = 0;
+  if (fEdit->hasSelectedText()) {
+    at = fEdit->selectionStart();
+    replaced = fEdit->selectedText().size();
+  } else if (event->replacementLength() > 0) {
+    at = qBound<qsizetype>(0, at + event->replacementStart(), text.size());
+    replaced = qMin<qsizetype>(event->replacementLength(), text.size() - at);
+  }
+  const QString added = TypedCharacters(event->commitString(), text, at, replaced);
+  QInputMethodEvent filtered(event->preeditString(), event->attributes());
+  // Nothing taken replaces nothing, as a dropped key does.
+  if (!added.isEmpty()) filtered.setCommitString(added, event->replacementStart(), event->replacementLength());
+  fForwarding = true;
+  QApplication::sendEvent(fEdit, &filtered);
+  fForwarding = false;
+  event->accept();
+  if (!added.isEmpty()) emit EditedWithoutKey();
+  return true;
+}
+
 // The edit's own menu, whose Paste goes through the filter.
 void TKeyPressFilter::ShowContextMenu(const QPoint& globalPos) {
   QMenu* menu = fEdit->createStandardContextMenu();
   if (!menu) return;
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  if (QAction* paste = EditMenuPasteAction(menu)) {
+  const QPointer<TKeyPressFilter> self(this);
+  QAction* paste = EditMenuPasteAction(menu);
+  if (paste) {
     QObject::disconnect(paste, &QAction::triggered, fEdit, nullptr);
-    const QPointer<TKeyPressFilter> self(this);
     connect(paste, &QAction::triggered, this, [self] {
       if (self) self->Paste();
+    });
+  }
+  // The other entries edit the box themselves (connected first, they run
+  // first); their changes are told as a paste's are.
+  const QString before = fEdit->text();
+  for (QAction* action : menu->actions()) {
+    if (action == paste || action->isSeparator()) continue;
+    connect(action, &QAction::triggered, this, [self, before] {
+      if (self && self->fEdit->text() != before) emit self->EditedWithoutKey();
     });
   }
   menu->popup(globalPos);
@@ -109,6 +153,8 @@ bool TKeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
       return KeyPress(static_cast<QKeyEvent*>(event));
+    case QEvent::InputMethod:
+      return !fForwarding && InputMethod(static_cast<QInputMethodEvent*>(event));
     case QEvent::ContextMenu:
       ShowContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
       event->accept();

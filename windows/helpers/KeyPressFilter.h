@@ -6,15 +6,18 @@
 //
 // Text that arrives without a key per character (a paste from the context
 // menu or with Shift+Insert, the X selection with the middle button, a drop,
-// a key that produces several characters) goes through the same filter, one
-// character after the other, as if the characters were typed: what the box
-// holds afterwards is what typing them would have left.
+// a key that produces several characters, an input method's commit) goes
+// through the same filter, one character after the other, as if the
+// characters were typed: what the box holds afterwards is what typing them
+// would have left.
 
 #include <QClipboard>
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class QAction;
+class QInputMethodEvent;
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
@@ -39,15 +42,29 @@ class TKeyPressFilter : public QObject {
   // Multilingual Plane are no keys of a filter and are left out.
   QString TypedCharacters(const QString& typed, QString text, qsizetype at, qsizetype replaced) const;
 
+ signals:
+  // The box's text was changed in a way that no key release follows: a
+  // paste (InsertTyped, Paste, the context menu's Paste), the X selection
+  // with the middle button, a drop, an input method's commit, or another
+  // entry of the context menu (Cut, Delete, Undo, Redo). Shift+Insert and a
+  // key that gives several characters are not among them: their key's
+  // release comes after the text, as after every typed key.
+  void EditedWithoutKey();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // InsertTyped without the signal; true when the text changed.
+  bool Insert(const QString& text);
   bool KeyPress(QKeyEvent* event);
+  bool InputMethod(QInputMethodEvent* event);
   void ShowContextMenu(const QPoint& globalPos);
 
   QLineEdit* fEdit;
   TKeyPressHandler fHandler;
+  // Set while the filtered commit of an input method goes to the edit.
+  bool fForwarding = false;
 };
 
 // Installs a filter owned by the edit; returns it.

@@ -48,6 +48,9 @@ void ToggleSearchPanel(const QString& text);
 void ClientListKeyPress(char16_t key);
 // The filter of the search box; text is the box's text before the key.
 void ClientSearchKeyPress(char16_t& key, const QString& text);
+// After every key release in the search box, and after every change of its
+// text that no key release follows (a paste, a drop, an input method's
+// commit): the search of the box's text.
 void ClientSearchKeyUp();
 void ClientSearchEnter();
 void ClientSearchExit();

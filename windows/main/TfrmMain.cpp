@@ -260,8 +260,11 @@ void TfrmMain::BindHandlers() {
   connect(tsList->dgList, &TDrawGrid::DblClick, this, &TfrmMain::dgListDblClick);
   connect(tsList->dgList, &TDrawGrid::HorizontalScroll, this, [](int action) { TrackHorizontalScroll(action); });
 
-  AttachKeyPressFilter(tsList->edtSearch,
-                       [](QLineEdit*, const QString& text, char16_t& key) { ClientSearchKeyPress(key, text); });
+  TKeyPressFilter* searchFilter = AttachKeyPressFilter(
+      tsList->edtSearch, [](QLineEdit*, const QString& text, char16_t& key) { ClientSearchKeyPress(key, text); });
+  // A paste, a drop or an input method's commit has no key release to run
+  // the search; it runs when the text has come, as after a typed key.
+  connect(searchFilter, &TKeyPressFilter::EditedWithoutKey, this, [] { ClientSearchKeyUp(); });
   // The application's filter sees every event of the window's widgets first.
   qApp->installEventFilter(this);
 }
