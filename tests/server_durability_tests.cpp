@@ -251,7 +251,8 @@ class SmallDisk {
  public:
   SmallDisk(std::filesystem::path folder, const char* size) : Folder_(std::move(folder)) {
     std::filesystem::create_directory(Folder_);
-    Mounted_ = geteuid() == 0 && mount("tmpfs", Folder_.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    const std::string options = std::string("size=") + size;
+    Mounted_ = geteuid() == 0 && mount("tmpfs", Folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
   }
   ~SmallDisk() {
     if (Mounted_) umount2(Folder_.c_str(), MNT_DETACH);
@@ -316,8 +317,8 @@ TEST(ServerDurability, TheEndOfRoomRefusesWritesServesReadsAndLosesNothingAcknow
       EXPECT_EQ(admin.Signed("GET", "root/Reason/" + firstRow).Status, 200);
       EXPECT_EQ(ReasonNames(admin), expected);
       // Over 2 MiB to sort: spilled to a temporary file.
-      const RawAnswer sorted =
-          admin.Signed("GET", "root", "SELECT a.Name FROM Reason a, Reason b WHERE b.RowID < 8 ORDER BY a.Name || b.RowID");
+      const RawAnswer sorted = admin.Signed(
+          "GET", "root", "SELECT a.Name FROM Reason a, Reason b WHERE b.RowID < 8 ORDER BY a.Name || b.RowID");
       EXPECT_EQ(sorted.Status, end.SpilledSortStatus);
       if (end.SpilledSortStatus != 200) {
         EXPECT_NE(ErrorText(sorted).find("ulimit -f"), std::string::npos) << sorted.Body;

@@ -335,7 +335,9 @@ TEST_F(ServerRules, NumbersBeyondTheSignedRangeAreRefused) {
       "18446744073709551616", "123456789012345678901234567890", "-9223372036854775809", "9.3e18", "-1e300",
       "1e999",  // past a float, which the parser refuses outright
       R"("18446744073709551616")", R"("-9223372036854775809")", R"("123456789012345678901234567890")",
-      R"("9223372036854775808")", R"("1e999")", R"(" -1E+999 ")", R"("9.3e18")", R"("000000000000000000009223372036854775808")",
+      R"("9223372036854775808")", R"("1e999")", R"(" -1E+999 ")", R"("9.3e18")",
+      R"("000000000000000000009223372036854775808")", "1.8446744073709551616e19", R"("\u0031e999")",
+      R"("+9223372036854775808\t")",
   };
   struct Field {
     Actor Who;
@@ -354,7 +356,8 @@ TEST_F(ServerRules, NumbersBeyondTheSignedRangeAreRefused) {
   // The row each update goes to, and what every table holds before.
   std::map<std::string, std::string> rows, before;
   for (const char* table : {"Recs", "RZLS", "RZVendor"}) {
-    const RawAnswer added = Send(Admin, "POST", std::string("root/") + table, table == std::string("Recs") ? R"({"MO":5})" : "{}");
+    const std::string body = table == std::string("Recs") ? R"({"MO":5})" : "{}";
+    const RawAnswer added = Send(Admin, "POST", std::string("root/") + table, body);
     ASSERT_EQ(added.Status, 201) << added.Body;
     rows[table] = std::to_string(NewRecordID(added));
     before[table] = AdminList(std::string("SELECT * FROM ") + table + " ORDER BY ID");
@@ -366,34 +369,30 @@ TEST_F(ServerRules, NumbersBeyondTheSignedRangeAreRefused) {
   for (const Field& f : fields) {
     const std::string table = f.Table, column = f.Column, row = rows[table];
     const std::string mo = f.Who == Organisation ? R"("MO":5,)" : "";
-    std::vector<std::string> simple;
-    for (const ColumnDescriptor* c : model->Find(table)->SimpleColumns())
-      simple.push_back(c->Name == "MO" && f.Who == Organisation ? "5" : "null");
-    const auto position = [&] {
-      const auto columns = model->Find(table)->SimpleColumns();
-      for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i]->Name == column) return i;
-      return columns.size();
-    }();
-    ASSERT_LT(position, simple.size());
+    // Every simple column in order, the value in its column's place.
+    const auto simpleArray = [&, columns = model->Find(table)->SimpleColumns()](const std::string& value) {
+      std::string array = "[";
+      for (const ColumnDescriptor* c : columns) {
+        if (array.size() > 1) array += ',';
+        array += c->Name == column ? value : c->Name == "MO" && f.Who == Organisation ? "5" : "null";
+      }
+      return array + "]";
+    };
     for (const std::string& value : values) {
       SCOPED_TRACE(table + "." + column + "=" + value + (f.Who == Admin ? " by the administrator" : ""));
       const std::string pair = "\"" + column + "\":" + value;
-      std::vector<std::string> array = simple;
-      array[position] = value;
-      std::string arrayText = "[";
-      for (const auto& v : array) arrayText += (arrayText.size() > 1 ? "," : "") + v;
-      arrayText += "]";
       const bool text = value.front() == '"';
-      const std::string literal = text ? "'" + value.substr(1, value.size() - 2) + "'" : value;
+      const std::string literal = text ? "'" + nlohmann::json::parse(value).get<std::string>() + "'" : value;
       const Write writes[] = {
           {"insert", "POST", "root/" + table, "{" + mo + pair + "}"},
           {"update", "PUT", "root/" + table + "/" + row, "{" + pair + "}"},
           {"batch insert", "PUT", "root/" + table + "/Batch", "{\"" + table + "\":[\"POST\",{" + mo + pair + "}]}"},
           {"batch update", "PUT", "root/Batch", "[\"PUT@" + table + "\",{\"RowID\":" + row + "," + pair + "}]"},
-          {"batch of simple values", "PUT", "root/" + table + "/Batch", "{\"" + table + "\":[\"SIMPLE\"," + arrayText + "]}"},
+          {"batch of simple values", "PUT", "root/" + table + "/Batch",
+           "{\"" + table + "\":[\"SIMPLE\"," + simpleArray(value) + "]}"},
           {"one-field update", "PUT",
-           "root/" + table + "?setname=" + column + "&set=" + Clients[f.Who]->Escape(literal) + "&wherename=ID&where=" + row,
+           "root/" + table + "?setname=" + column + "&set=" + Clients[f.Who]->Escape(literal) +
+               "&wherename=ID&where=" + row,
            ""},
       };
       for (const Write& w : writes) {
@@ -419,12 +418,16 @@ TEST_F(ServerRules, NumbersBeyondTheSignedRangeAreRefused) {
   };
   for (const Kept& k : kept) {
     SCOPED_TRACE(std::string(k.Column) + "=" + k.Value);
-    const RawAnswer added = Send(Organisation, "POST", "root/Recs", R"({"MO":5,")" + std::string(k.Column) + "\":" + k.Value + "}");
+    const std::string object = R"({"MO":5,")" + std::string(k.Column) + "\":" + k.Value + "}";
+    const RawAnswer added = Send(Organisation, "POST", "root/Recs", object);
     ASSERT_EQ(added.Status, 201) << added.Body;
     const std::string list = AdminList("SELECT typeof(" + std::string(k.Column) + ")," + k.Column +
                                        " FROM Recs WHERE ID=" + std::to_string(NewRecordID(added)));
     EXPECT_NE(list.find(k.Stored), std::string::npos) << list;
   }
+  const std::string oneField = "root/Recs?setname=MnfPrice&set=123.45&wherename=ID&where=" + rows["Recs"];
+  ASSERT_EQ(Send(Organisation, "PUT", oneField).Status, 200);
+  EXPECT_NE(AdminList("SELECT MnfPrice FROM Recs WHERE ID=" + rows["Recs"]).find("123.45"), std::string::npos);
 }
 
 // A list with LIKE asked again and again with new values, as the pick-list
