@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,8 +79,31 @@ int BindValue(sqlite3_stmt* stmt, int index, const SqlValue& value, bool keep = 
 
 }  // namespace
 
+std::string SqliteMessage(sqlite3* db) {
+  if ((sqlite3_extended_errcode(db) & 0xFF) != SQLITE_IOERR) return sqlite3_errmsg(db);
+  // SQLite keeps the errno of a failed write with the file, not with the
+  // connection (whose sqlite3_system_errno() reads errno too late): the
+  // database's own, and the log's that it calls its journal.
+  int databaseErrno = 0;
+  int logErrno = 0;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &databaseErrno);
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods)
+    log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &logErrno);
+  rlimit size{};
+  const bool limited = getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != RLIM_INFINITY;
+  if (databaseErrno == EFBIG || logErrno == EFBIG)
+    return limited ? "database or disk is full: a file reached the file size limit of the server's process (ulimit -f)"
+                   : "database or disk is full: a file reached the largest size its file system allows";
+  // A temporary file (a sort spilled to disk) keeps its errno to itself.
+  if (limited)
+    return std::string(sqlite3_errmsg(db)) + " (the server's process may write files of at most " +
+           std::to_string(size.rlim_cur) + " bytes: ulimit -f)";
+  return sqlite3_errmsg(db);
+}
+
 RequestError SqliteFailure(sqlite3* db, int rc) {
-  const std::string message = sqlite3_errmsg(db);
+  const std::string message = SqliteMessage(db);
   switch (rc & 0xFF) {
     case SQLITE_FULL:
     case SQLITE_IOERR:
@@ -506,9 +530,9 @@ std::string TRegisterDatabase::CommitGroup() {
   std::string failure;
   if (sqlite3_get_autocommit(Db_)) {
     // SQLite rolled the whole transaction back (disk full, I/O error).
-    failure = std::string("the write was undone: ") + sqlite3_errmsg(Db_);
+    failure = "the write was undone: " + SqliteMessage(Db_);
   } else if (sqlite3_exec(Db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    failure = std::string("the commit failed: ") + sqlite3_errmsg(Db_);
+    failure = "the commit failed: " + SqliteMessage(Db_);
     Rollback();
   }
   GroupDone(group, failure);
@@ -566,7 +590,7 @@ void TRegisterDatabase::GroupWrite::Commit() {
   Finished_ = true;
   std::string failure;
   if (sqlite3_exec(Db_.Db_, "RELEASE request", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    failure = sqlite3_errmsg(Db_.Db_);
+    failure = SqliteMessage(Db_.Db_);
     if (!sqlite3_get_autocommit(Db_.Db_))
       sqlite3_exec(Db_.Db_, "ROLLBACK TO request; RELEASE request", nullptr, nullptr, nullptr);
   }

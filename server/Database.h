@@ -36,8 +36,14 @@
 constexpr int64_t kHighestRowID = (int64_t{1} << 53) - 1;
 
 // SQLite's failure rc as a request error: 500 when storage failed (disk full,
-// a read-only or damaged file, out of memory), 400 otherwise.
+// a file-size limit, a read-only or damaged file, out of memory), 400
+// otherwise; its text is SqliteMessage's.
 RequestError SqliteFailure(sqlite3* db, int rc);
+
+// The text of the connection's last failure. A write past the file-size
+// limit of the server's process fails with EFBIG, which SQLite reports as an
+// I/O error: it is named as the full disk it amounts to, and its cause.
+std::string SqliteMessage(sqlite3* db);
 
 // Binds the ?N parameters of an extracted inline-parameter text by number;
 // throws RequestError(400).

@@ -222,7 +222,12 @@ int TListReader::Progress(void* self) {
 
 void TListReader::Fail(const char* fallback) const {
   if (!Refused_.empty()) throw RequestError(RefusedStatus_, Refused_);
-  throw RequestError(400, fallback ? fallback : sqlite3_errmsg(Db_));
+  if (fallback) throw RequestError(400, fallback);
+  // A sort or a temporary table spilled to a file for which the disk or the
+  // file-size limit had no room: the server failed, not the query.
+  const int code = sqlite3_extended_errcode(Db_) & 0xFF;
+  if (code == SQLITE_FULL || code == SQLITE_IOERR) throw SqliteFailure(Db_, code);
+  throw RequestError(400, SqliteMessage(Db_));
 }
 
 bool TListReader::OpensTable(const std::string& sql) {

@@ -1,5 +1,6 @@
 #include "RecordStore.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -16,6 +17,82 @@ std::string Quoted(std::string_view name) {
   return out;
 }
 
+// 2^63: no column keeps a number of this size or more exactly. SQLite keeps
+// a whole number beyond the signed 64-bit range, a float that large, or a
+// text that a numeric column reads as such a number, as an inexact float,
+// and one beyond a float as infinity, which JSON cannot carry back: each is
+// refused, as the whole numbers from 2^63 on are.
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+bool WithinRange(double value) { return std::isfinite(value) && std::fabs(value) < kTwoTo63; }
+
+// Whether SQLite turns a text stored in the column into a number when the
+// text spells one (numeric affinity).
+bool ReadsTextsAsNumbers(const ColumnDescriptor& column) {
+  switch (column.Type) {
+    case ColumnType::Text:
+    case ColumnType::DateTime:
+    case ColumnType::Blob: return false;
+    case ColumnType::Integer:
+    case ColumnType::Float:
+    case ColumnType::Boolean:
+    case ColumnType::Enumeration:
+    case ColumnType::Reference:
+    case ColumnType::ModTime:
+    case ColumnType::CreateTime: return true;
+  }
+  return false;
+}
+
+// Whether the text is a decimal number, as SQLite's numeric affinity reads
+// one (blanks around it, a sign, digits with a point, an exponent), that
+// lies beyond the range.
+bool SpellsNumberBeyondRange(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  for (; i < text.size() && digit(text[i]); ++i) ++digits;
+  bool whole = true;
+  if (i < text.size() && text[i] == '.') {
+    whole = false;
+    for (++i; i < text.size() && digit(text[i]); ++i) ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    whole = false;
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t start = i;
+    while (i < text.size() && digit(text[i])) ++i;
+    if (i == start) return false;
+  }
+  if (i != text.size()) return false;
+  if (whole) {
+    if (text.front() == '+') text.remove_prefix(1);
+    int64_t value = 0;
+    return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range;
+  }
+  return !WithinRange(std::strtod(std::string(text).c_str(), nullptr));
+}
+
+RequestError OutOfRange(const ColumnDescriptor& column, std::string_view written) {
+  constexpr size_t kShown = 48;
+  std::string shown(written.substr(0, kShown));
+  if (written.size() > kShown) shown += "...";
+  return RequestError(400, "the value of " + column.Name + " lies beyond the signed 64-bit range: " + shown);
+}
+
+// Throws for a value that no column keeps exactly (see kTwoTo63).
+void RefuseBeyondRange(const ColumnDescriptor& column, const SqlValue& value, std::string_view written) {
+  const auto* number = std::get_if<double>(&value);
+  const auto* text = std::get_if<std::string>(&value);
+  if ((number && !WithinRange(*number)) || (text && ReadsTextsAsNumbers(column) && SpellsNumberBeyondRange(*text)))
+    throw OutOfRange(column, written);
+}
+
 bool IsIdKey(std::string_view key) { return SameTextAscii(key, "ID") || SameTextAscii(key, "RowID"); }
 
 // Columns that never travel to a client.
@@ -30,6 +107,7 @@ SqlValue ValueFromText(const ColumnDescriptor& column, std::string&& s) {
       throw RequestError(400, "malformed blob value of " + column.Name);
     return blob;
   }
+  if (ReadsTextsAsNumbers(column) && SpellsNumberBeyondRange(s)) throw OutOfRange(column, s);
   if (column.Type == ColumnType::Boolean) return int64_t{JsonToBool(nlohmann::json(s)) ? 1 : 0};
   // No column of the register holds more than a line or two; a huge text
   // would only swell every list that shows it.
@@ -46,10 +124,11 @@ SqlValue ValueFromJson(const ColumnDescriptor& column, const nlohmann::json& v) 
     case nlohmann::json::value_t::number_integer: return v.get<int64_t>();
     case nlohmann::json::value_t::number_unsigned:
       // Stored as SQLite's signed integer, 2^63 and above would come back negative.
-      if (v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
-        throw RequestError(400, "the value of " + column.Name + " is too large: " + v.dump());
+      if (v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) throw OutOfRange(column, v.dump());
       return static_cast<int64_t>(v.get<uint64_t>());
     case nlohmann::json::value_t::number_float:
+      // Whole numbers beyond the range come from the parser as floats too.
+      if (!WithinRange(v.get<double>())) throw OutOfRange(column, v.dump());
       if (column.Type == ColumnType::Boolean) return int64_t{v.get<double>() != 0 ? 1 : 0};
       return v.get<double>();
     case nlohmann::json::value_t::string: return ValueFromText(column, std::string(v.get_ref<const std::string&>()));
@@ -408,6 +487,7 @@ void TRecordStore::UpdateField(const TableDescriptor& table, const std::string& 
     where = Quoted(table.Columns[static_cast<size_t>(whereColumn)].Name);
   }
   const SqlValue value = LiteralValue(setValue);
+  RefuseBeyondRange(table.Columns[static_cast<size_t>(setColumn)], value, setValue);
   const SqlValue key = LiteralValue(whereValue);
   RowValues values;
   values.Columns.emplace_back(setColumn, value);

@@ -3,12 +3,16 @@
 // down without flushing anything, as a power failure leaves a disk: what the
 // server answered 201 or 200 for must be there when the file system is
 // mounted again. Needs root, loop devices and mkfs.ext4; skipped otherwise.
+// It survives the end of room too, a full disk or a file-size limit, which
+// the server answers as a failure of its own while it goes on reading.
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +118,30 @@ Stored ReadBack(const std::string& path) {
   return stored;
 }
 
+// Whether the process still runs; an ended one is left for TestServer to reap.
+bool Running(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+std::set<std::string> ReasonNames(RawRestClient& admin) {
+  const RawAnswer answer = admin.Signed("GET", "root", "SELECT Name FROM Reason");
+  if (answer.Status != 200) return {"answered " + std::to_string(answer.Status)};
+  const auto list = nlohmann::json::parse(answer.Body);
+  std::set<std::string> names;
+  for (size_t i = 1; i < list["values"].size(); ++i) names.insert(list["values"][i].get<std::string>());
+  return names;
+}
+
+RawAnswer AddReason(RawRestClient& admin, const std::string& name) {
+  return admin.Signed("POST", "root/Reason", nlohmann::json{{"Name", name}}.dump());
+}
+
+std::string ErrorText(const RawAnswer& answer) {
+  const auto error = nlohmann::json::parse(answer.Body, nullptr, false);
+  return error.is_object() && error.contains("errorText") ? error["errorText"].get<std::string>() : answer.Body;
+}
+
 TEST(ServerDurability, AcknowledgedWritesSurviveAPowerCut) {
   ScopedTempDir dir;
   Ext4Image disk(dir.Path());
@@ -199,12 +228,152 @@ TEST(ServerDurability, WritesCommittedTogetherStayApartInFailure) {
 
   RawRestClient admin(server.BaseUrl());
   ASSERT_EQ(admin.Login("АДМИН", "BRAXTUL"), 200);
-  const auto list = nlohmann::json::parse(admin.Signed("GET", "root", "SELECT Name FROM Reason").Body);
-  std::set<std::string> stored;
-  for (size_t i = 1; i < list["values"].size(); ++i) stored.insert(list["values"][i].get<std::string>());
-  EXPECT_EQ(stored, expected);
+  EXPECT_EQ(ReasonNames(admin), expected);
   EXPECT_EQ(admin.Signed("GET", "root", "SELECT count(*) FROM User").Body,
             "{\"fieldCount\":1,\"values\":[\"count(*)\",1],\"rowCount\":1}\n");
+}
+
+// Where the server's writes meet the end of their room: a full file system, or
+// a file-size limit of its process (ulimit -f; systemd's LimitFSIZE, a
+// container's limit), which used to end the server with SIGXFSZ once the log
+// of its commits reached it, cutting every user off.
+struct RoomEnd {
+  const char* Name;
+  bool FullDisk;
+  const char* Refusal;  // the errorText of a refused write
+  // A list whose sort spills to a temporary file: that file lies elsewhere
+  // than a full disk, but under the limit all the same.
+  long SpilledSortStatus;
+};
+
+// A small tmpfs mounted at a folder while the object lives.
+class SmallDisk {
+ public:
+  SmallDisk(std::filesystem::path folder, const char* size) : Folder_(std::move(folder)) {
+    std::filesystem::create_directory(Folder_);
+    const std::string options = std::string("size=") + size;
+    Mounted_ = geteuid() == 0 && mount("tmpfs", Folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (Mounted_) umount2(Folder_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return Mounted_; }
+  // What an operator does who frees room.
+  bool Grow(const char* size) {
+    return mount(nullptr, Folder_.c_str(), nullptr, MS_REMOUNT, (std::string("size=") + size).c_str()) == 0;
+  }
+
+ private:
+  std::filesystem::path Folder_;
+  bool Mounted_ = false;
+};
+
+TEST(ServerDurability, TheEndOfRoomRefusesWritesServesReadsAndLosesNothingAcknowledged) {
+  constexpr rlim_t kRoom = 2 << 20;
+  const RoomEnd ends[] = {
+      {"a full disk", true, "the commit failed: database or disk is full", 200},
+      {"a file-size limit", false,
+       "the commit failed: database or disk is full: a file reached the file size limit of the server's process "
+       "(ulimit -f)",
+       500},
+  };
+  for (const RoomEnd& end : ends) {
+    SCOPED_TRACE(end.Name);
+    ScopedTempDir dir;
+    std::optional<SmallDisk> disk;
+    if (end.FullDisk && !disk.emplace(dir.Path() / "disk", "2m").Mounted()) {
+      std::cerr << "not tried without root (a small file system): " << end.Name << "\n";
+      continue;
+    }
+    const std::string db = ((end.FullDisk ? dir.Path() / "disk" : dir.Path()) / "register.db3").string();
+    const TestServer::ProcessLimits limits{.FileSize = end.FullDisk ? 0 : kRoom};
+    std::set<std::string> expected;
+    std::string firstRow;
+    {
+      TestServer server(TestServer::ExistingDatabase{db}, {}, limits);
+      RawRestClient admin(server.BaseUrl());
+      ASSERT_EQ(admin.Login("АДМИН", "BRAXTUL"), 200);
+      expected = ReasonNames(admin);
+      // Rows of 20 KB until one is refused: about sixty fit.
+      RawAnswer refused;
+      for (int i = 0; i < 400 && refused.Status == 0; ++i) {
+        const std::string name = std::to_string(i) + std::string(20000, 'x');
+        const RawAnswer added = AddReason(admin, name);
+        if (added.Status != 201) {
+          refused = added;
+        } else {
+          expected.insert(name);
+          if (firstRow.empty()) firstRow = added.Location.substr(added.Location.find('/') + 1);
+        }
+      }
+      ASSERT_TRUE(Running(server.Pid())) << "the server ended; its log:\n" << server.LogText();
+      ASSERT_FALSE(firstRow.empty());
+      EXPECT_EQ(refused.Status, 500);
+      EXPECT_EQ(ErrorText(refused), end.Refusal);
+      const RawAnswer again = AddReason(admin, std::string(20000, 'y'));
+      EXPECT_EQ(again.Status, 500);
+      EXPECT_EQ(ErrorText(again), end.Refusal);
+
+      EXPECT_EQ(admin.Signed("GET", "root/Reason/" + firstRow).Status, 200);
+      EXPECT_EQ(ReasonNames(admin), expected);
+      // Over 2 MiB to sort: spilled to a temporary file.
+      const RawAnswer sorted = admin.Signed(
+          "GET", "root", "SELECT a.Name FROM Reason a, Reason b WHERE b.RowID < 8 ORDER BY a.Name || b.RowID");
+      EXPECT_EQ(sorted.Status, end.SpilledSortStatus);
+      if (end.SpilledSortStatus != 200) {
+        EXPECT_NE(ErrorText(sorted).find("ulimit -f"), std::string::npos) << sorted.Body;
+      }
+      EXPECT_TRUE(Running(server.Pid()));
+      const int status = server.Stop();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    {
+      SCOPED_TRACE("started again as it was");
+      TestServer server(TestServer::ExistingDatabase{db}, {}, limits);
+      RawRestClient admin(server.BaseUrl());
+      ASSERT_EQ(admin.Login("АДМИН", "BRAXTUL"), 200);
+      EXPECT_EQ(ReasonNames(admin), expected);
+    }
+    SCOPED_TRACE("started again with room");
+    if (end.FullDisk) {
+      ASSERT_TRUE(disk->Grow("64m"));
+    }
+    TestServer server(TestServer::ExistingDatabase{db});
+    RawRestClient admin(server.BaseUrl());
+    ASSERT_EQ(admin.Login("АДМИН", "BRAXTUL"), 200);
+    EXPECT_EQ(ReasonNames(admin), expected);
+    ASSERT_EQ(AddReason(admin, "after").Status, 201);
+  }
+}
+
+// The request log (standard error, a file here) meets the file-size limit
+// long before the database when the requests are many and change little: its
+// lines are dropped from then on, and the server goes on serving, writes too.
+TEST(ServerDurability, ARequestLogAtTheFileSizeLimitDropsLinesAndTheServerGoesOn) {
+  ScopedTempDir dir;
+  const std::string db = (dir.Path() / "register.db3").string();
+  { TestServer made(TestServer::ExistingDatabase{db}); }
+  // Above the made database, with room for the log of a few writes.
+  const rlim_t room = std::filesystem::file_size(db) + (64 << 10);
+  TestServer server(TestServer::ExistingDatabase{db}, {}, TestServer::ProcessLimits{.FileSize = room});
+  RawRestClient anonymous(server.BaseUrl());
+  // A line of about 300 bytes each: the target is logged up to 256 bytes.
+  const std::string clock = "root/Timestamp?pad=" + std::string(1000, 'p');
+  for (int i = 0; i < 20000 && server.LogText().size() + 400 < room; ++i) {
+    ASSERT_EQ(anonymous.Request("GET", clock).Status, 200) << "after " << i << " requests";
+  }
+  ASSERT_GE(server.LogText().size() + 400, room) << "the log never reached the limit";
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(anonymous.Request("GET", clock).Status, 200);
+
+  RawRestClient admin(server.BaseUrl());
+  ASSERT_EQ(admin.Login("АДМИН", "BRAXTUL"), 200);
+  const RawAnswer added = AddReason(admin, "logged or not");
+  ASSERT_EQ(added.Status, 201);
+  EXPECT_EQ(admin.Signed("GET", "root/Reason/" + added.Location.substr(added.Location.find('/') + 1)).Status, 200);
+  EXPECT_TRUE(Running(server.Pid()));
+  EXPECT_LE(server.LogText().size(), room);
+  const int status = server.Stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

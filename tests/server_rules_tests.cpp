@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <future>
+#include <map>
 #include <thread>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "Model.h"
 #include "OutsideTheServer.h"
 #include "RawRestClient.h"
 #include "TestServer.h"
@@ -321,24 +323,111 @@ TEST_F(ServerRules, AWithTableNamedLikeATableIsNotThatTable) {
       << "the administrator may";
 }
 
-// Whole numbers of 2^63 and above fit no stored integer: refused, not kept
-// with their sign wrapped round.
+// Numbers beyond the signed 64-bit range fit no column. Whole numbers from
+// 2^63 on would come back with their sign wrapped round; larger ones, which
+// the JSON parser reads as floats, and texts that a numeric column reads as
+// such numbers, were kept as inexact floats, or as infinity, which a read
+// gives back as null. Every way a row is written refuses them.
 TEST_F(ServerRules, NumbersBeyondTheSignedRangeAreRefused) {
-  const char* columns[] = {"MnfPrice", "PrcPrice", "TotDrugQn", "DrugID", "Year"};
-  const char* values[] = {"18446744073709551615", "9223372036854775808"};
-  const auto rows = [] { return AdminList("SELECT count(*) FROM Recs"); };
-  const std::string before = rows();
-  for (const char* column : columns)
-    for (const char* value : values) {
-      SCOPED_TRACE(std::string(column) + "=" + value);
-      const std::string object = std::string(R"({"MO":5,")") + column + "\":" + value + "}";
-      EXPECT_EQ(Send(Organisation, "POST", "root/Recs", object).Status, 400);
-      EXPECT_EQ(Send(Organisation, "PUT", "root/Recs/Batch", R"({"Recs":["POST",)" + object + "]}").Status, 400);
-      EXPECT_EQ(Send(Admin, "POST", "root/Recs", object).Status, 400);
+  // As a row's JSON holds them; the one-field update gets a text quoted.
+  const std::string values[] = {
+      "18446744073709551615", "9223372036854775808",  // 2^63 to 2^64 - 1
+      "18446744073709551616", "123456789012345678901234567890", "-9223372036854775809", "9.3e18", "-1e300",
+      "1e999",  // past a float, which the parser refuses outright
+      R"("18446744073709551616")", R"("-9223372036854775809")", R"("123456789012345678901234567890")",
+      R"("9223372036854775808")", R"("1e999")", R"(" -1E+999 ")", R"("9.3e18")",
+      R"("000000000000000000009223372036854775808")", "1.8446744073709551616e19", R"("\u0031e999")",
+      R"("+9223372036854775808\t")",
+  };
+  struct Field {
+    Actor Who;
+    const char* Table;
+    const char* Column;
+  };
+  const Field fields[] = {
+      {Organisation, "Recs", "Year"},     {Organisation, "Recs", "DrugID"},   {Organisation, "Recs", "TotDrugQn"},
+      {Organisation, "Recs", "MnfPrice"}, {Organisation, "Recs", "PrcPrice"}, {Admin, "Recs", "Year"},
+      {Admin, "Recs", "DrugID"},          {Admin, "Recs", "TotDrugQn"},       {Admin, "Recs", "MnfPrice"},
+      {Admin, "Recs", "PrcPrice"},        {Admin, "RZLS", "Year"},            {Admin, "RZLS", "DrugID"},
+      {Admin, "RZLS", "TotDrugQn"},       {Admin, "RZLS", "RtlPrice"},        {Admin, "RZLS", "MaxMnfPrice"},
+      {Admin, "RZLS", "Actual"},          {Admin, "RZVendor", "VendorID"},
+  };
+  const auto model = CreateDataModel();
+  // The row each update goes to, and what every table holds before.
+  std::map<std::string, std::string> rows, before;
+  for (const char* table : {"Recs", "RZLS", "RZVendor"}) {
+    const std::string body = table == std::string("Recs") ? R"({"MO":5})" : "{}";
+    const RawAnswer added = Send(Admin, "POST", std::string("root/") + table, body);
+    ASSERT_EQ(added.Status, 201) << added.Body;
+    rows[table] = std::to_string(NewRecordID(added));
+    before[table] = AdminList(std::string("SELECT * FROM ") + table + " ORDER BY ID");
+  }
+  struct Write {
+    const char* Name;
+    std::string Method, Url, Body;
+  };
+  for (const Field& f : fields) {
+    const std::string table = f.Table, column = f.Column, row = rows[table];
+    const std::string mo = f.Who == Organisation ? R"("MO":5,)" : "";
+    // Every simple column in order, the value in its column's place.
+    const auto simpleArray = [&, columns = model->Find(table)->SimpleColumns()](const std::string& value) {
+      std::string array = "[";
+      for (const ColumnDescriptor* c : columns) {
+        if (array.size() > 1) array += ',';
+        array += c->Name == column ? value : c->Name == "MO" && f.Who == Organisation ? "5" : "null";
+      }
+      return array + "]";
+    };
+    for (const std::string& value : values) {
+      SCOPED_TRACE(table + "." + column + "=" + value + (f.Who == Admin ? " by the administrator" : ""));
+      const std::string pair = "\"" + column + "\":" + value;
+      const bool text = value.front() == '"';
+      const std::string literal = text ? "'" + nlohmann::json::parse(value).get<std::string>() + "'" : value;
+      const Write writes[] = {
+          {"insert", "POST", "root/" + table, "{" + mo + pair + "}"},
+          {"update", "PUT", "root/" + table + "/" + row, "{" + pair + "}"},
+          {"batch insert", "PUT", "root/" + table + "/Batch", "{\"" + table + "\":[\"POST\",{" + mo + pair + "}]}"},
+          {"batch update", "PUT", "root/Batch", "[\"PUT@" + table + "\",{\"RowID\":" + row + "," + pair + "}]"},
+          {"batch of simple values", "PUT", "root/" + table + "/Batch",
+           "{\"" + table + "\":[\"SIMPLE\"," + simpleArray(value) + "]}"},
+          {"one-field update", "PUT",
+           "root/" + table + "?setname=" + column + "&set=" + Clients[f.Who]->Escape(literal) +
+               "&wherename=ID&where=" + row,
+           ""},
+      };
+      for (const Write& w : writes) {
+        const RawAnswer a = Send(f.Who, w.Method, w.Url, w.Body);
+        EXPECT_EQ(a.Status, 400) << w.Name << ": " << a.Body;
+      }
     }
-  EXPECT_EQ(rows(), before);
-  // The largest signed integer still fits.
-  EXPECT_EQ(Send(Organisation, "POST", "root/Recs", R"({"MO":5,"DrugID":9223372036854775807})").Status, 201);
+  }
+  for (const auto& [table, held] : before)
+    EXPECT_EQ(AdminList("SELECT * FROM " + table + " ORDER BY ID"), held) << "nothing of " << table << " was written";
+
+  // What fits is kept as it was written: the ends of the signed range,
+  // prices with decimals, as numbers and as texts.
+  struct Kept {
+    const char* Column;
+    std::string Value, Stored;
+  } kept[] = {
+      {"DrugID", "9223372036854775807", R"("integer",9223372036854775807)"},
+      {"Year", "-9223372036854775808", R"("integer",-9223372036854775808)"},
+      {"MnfPrice", "123.45", R"("real",123.45)"},
+      {"PrcPrice", R"("99.90")", R"("real",99.9)"},
+      {"TotDrugQn", "1e18", R"("real",1e+18)"},
+  };
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(std::string(k.Column) + "=" + k.Value);
+    const std::string object = R"({"MO":5,")" + std::string(k.Column) + "\":" + k.Value + "}";
+    const RawAnswer added = Send(Organisation, "POST", "root/Recs", object);
+    ASSERT_EQ(added.Status, 201) << added.Body;
+    const std::string list = AdminList("SELECT typeof(" + std::string(k.Column) + ")," + k.Column +
+                                       " FROM Recs WHERE ID=" + std::to_string(NewRecordID(added)));
+    EXPECT_NE(list.find(k.Stored), std::string::npos) << list;
+  }
+  const std::string oneField = "root/Recs?setname=MnfPrice&set=123.45&wherename=ID&where=" + rows["Recs"];
+  ASSERT_EQ(Send(Organisation, "PUT", oneField).Status, 200);
+  EXPECT_NE(AdminList("SELECT MnfPrice FROM Recs WHERE ID=" + rows["Recs"]).find("123.45"), std::string::npos);
 }
 
 // A list with LIKE asked again and again with new values, as the pick-list

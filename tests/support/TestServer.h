@@ -34,27 +34,31 @@ class TestServer {
   // extraArgs are appended to the command line, e.g. {"--session-timeout-seconds", "2"}.
   explicit TestServer(std::vector<std::string> extraArgs = {}) : TestServer(std::move(extraArgs), 0) {}
 
+  // What the server's process may use, set between fork and exec; 0 leaves
+  // the test program's own limit.
+  struct ProcessLimits {
+    rlim_t Files = 0;     // descriptors (RLIMIT_NOFILE)
+    rlim_t FileSize = 0;  // bytes of any file it writes, its log too (RLIMIT_FSIZE)
+  };
+
   // A server that may hold at most fileLimit descriptors (0: the usual limit).
-  TestServer(std::vector<std::string> extraArgs, rlim_t fileLimit) : FileLimit_(fileLimit) {
-    char pattern[] = "/tmp/register-server-test-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("TestServer: cannot create a temporary folder");
-    Dir_ = pattern;
+  TestServer(std::vector<std::string> extraArgs, rlim_t fileLimit) : Limits_{.Files = fileLimit} {
+    MakeDir();
     DbPath_ = Dir_ + "/register.db3";
-    LogPath_ = Dir_ + "/server.log";
     Start(std::move(extraArgs));
   }
 
   // A server on an existing database file, which stays when the server goes
-  // (benchmarks on a generated region).
+  // (benchmarks on a generated region, a restart on the same data).
   struct ExistingDatabase {
     std::string Path;
   };
-  explicit TestServer(const ExistingDatabase& database, std::vector<std::string> extraArgs = {}) {
-    char pattern[] = "/tmp/register-server-test-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("TestServer: cannot create a temporary folder");
-    Dir_ = pattern;
+  explicit TestServer(const ExistingDatabase& database, std::vector<std::string> extraArgs = {})
+      : TestServer(database, std::move(extraArgs), ProcessLimits{}) {}
+  TestServer(const ExistingDatabase& database, std::vector<std::string> extraArgs, ProcessLimits limits)
+      : Limits_(limits) {
+    MakeDir();
     DbPath_ = database.Path;
-    LogPath_ = Dir_ + "/server.log";
     Start(std::move(extraArgs));
   }
 
@@ -114,6 +118,13 @@ class TestServer {
   }
 
  private:
+  void MakeDir() {
+    char pattern[] = "/tmp/register-server-test-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("TestServer: cannot create a temporary folder");
+    Dir_ = pattern;
+    LogPath_ = Dir_ + "/server.log";
+  }
+
   void Start(std::vector<std::string> extraArgs) {
     const char* program = std::getenv("REGISTER_SERVER");
     if (!program || !*program) throw std::runtime_error("TestServer: REGISTER_SERVER is not set");
@@ -135,9 +146,13 @@ class TestServer {
       // Only async-signal-safe calls between fork and exec.
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (getppid() != parent) _exit(127);
-      if (FileLimit_) {
-        const rlimit files{FileLimit_, FileLimit_};
+      if (Limits_.Files) {
+        const rlimit files{Limits_.Files, Limits_.Files};
         if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(127);
+      }
+      if (Limits_.FileSize) {
+        const rlimit size{Limits_.FileSize, Limits_.FileSize};
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(127);
       }
       dup2(pipeFds[1], STDOUT_FILENO);
       dup2(logFd, STDERR_FILENO);
@@ -192,5 +207,5 @@ class TestServer {
   pid_t Pid_ = -1;
   int OutFd_ = -1;
   int Port_ = -1;
-  rlim_t FileLimit_ = 0;
+  ProcessLimits Limits_;
 };
