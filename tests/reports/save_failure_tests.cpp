@@ -21,6 +21,7 @@
 
 #include "ExcelModule.h"
 #include "ExportSupport.h"
+#include "FileSizeLimit.h"
 #include "ReadBack.h"
 
 #include "ScopedTempDir.h"
@@ -140,25 +141,30 @@ TEST(SaveFailureTest, ANearlyFullTemporaryFolderNoLongerCutsTheWorkbook) {
 }
 
 // Under a file-size limit a part used to be cut unseen and the cut workbook
-// replaced the good one.
+// replaced the good one. The programs ignore the signal of the limit as they
+// start, as the child does here: the save then fails with the system's error,
+// told as a full disk, for a workbook and for the upload file alike.
 TEST(SaveFailureTest, AFileSizeLimitFailsTheSaveSaysWhyAndKeepsTheOldFile) {
-  ScopedTempDir dir;
-  const std::string path = (dir.Path() / "book.xlsx").string();
-  auto old = ListOf(10);
-  ASSERT_EQ(SaveWorkbook(*old, path), "saved");
-  const std::string before = ReadFile(path);
-  const ChildResult child = RunInChild([&](int out) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{512 << 10, 512 << 10};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotArrange;
-    auto book = ListOf(3000);
-    Tell(out, SaveWorkbook(*book, path));
-    return 0;
-  });
-  ASSERT_EQ(child.Status, 0);
-  EXPECT_EQ(child.Output, Failure(path, kNoSpace) + "\n");
-  EXPECT_TRUE(ReadFile(path) == before) << "the old file is kept";
-  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"book.xlsx"}) << "nothing is left beside it";
+  for (const char* name : {"book.xlsx", "upload.csv"}) {
+    ScopedTempDir dir;
+    const std::string path = (dir.Path() / name).string();
+    const auto save = fs::path(name).extension() == ".xlsx" ? SaveWorkbook : SaveText;
+    auto old = ListOf(10);
+    ASSERT_EQ(save(*old, path), "saved");
+    const std::string before = ReadFile(path);
+    const ChildResult child = RunInChild([&](int out) {
+      IgnoreFileSizeSignal();
+      const rlimit limit{512 << 10, 512 << 10};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotArrange;
+      auto book = ListOf(3000);
+      Tell(out, save(*book, path));
+      return 0;
+    });
+    ASSERT_EQ(child.Status, 0) << name;
+    EXPECT_EQ(child.Output, Failure(path, kNoSpace) + "\n") << name;
+    EXPECT_TRUE(ReadFile(path) == before) << name << ": the old file is kept";
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{name}) << name << ": nothing is left beside it";
+  }
 }
 
 // A full export folder: the workbook used to say only that it could not be
