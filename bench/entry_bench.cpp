@@ -27,6 +27,7 @@
 
 #include "Application.h"
 #include "Connection.h"
+#include "FileSizeLimit.h"
 #include "Fonts.h"
 #include "Formatting.h"
 #include "InterfaceFactory.h"
@@ -214,6 +215,7 @@ void ListParseOnly(benchmark::State& state, const std::string& sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   if (!std::getenv("REGISTER_SERVER")) setenv("REGISTER_SERVER", REGISTER_SERVER_PATH, 1);
   ScopedTempDir cwd(true);
   cwd.Write("screen.json", R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280, "height": 800,

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "Application.h"
+#include "FileSizeLimit.h"
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
@@ -113,6 +114,7 @@ BENCHMARK(BM_SortByHeader)->Arg(2000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   KeepNumbersInCLocale();

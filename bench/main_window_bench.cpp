@@ -15,6 +15,7 @@
 
 #include "Application.h"
 #include "Connection.h"
+#include "FileSizeLimit.h"
 #include "Fonts.h"
 #include "Formatting.h"
 #include "InterfaceFactory.h"
@@ -104,6 +105,7 @@ BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond)->MinTime(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   if (!std::getenv("REGISTER_SERVER")) setenv("REGISTER_SERVER", REGISTER_SERVER_PATH, 1);
   ScopedTempDir cwd(true);
   // A desktop's screen: the window fills 1280 x 800, the grid shows about 30 rows.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "HttpClient.h"
 #include "RawRestClient.h"
 #include "SqlBinding.h"
@@ -44,6 +45,7 @@ struct Query {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   std::string path;
   int runs = 50;
   int mo = 150;

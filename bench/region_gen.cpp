@@ -23,6 +23,7 @@
 
 #include "Database.h"
 #include "DateTime.h"
+#include "FileSizeLimit.h"
 #include "Model.h"
 
 namespace {
@@ -184,6 +185,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   std::string path;
   Size size;
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -17,6 +17,7 @@
 #include "DateTime.h"
 #include "ExportSupport.h"
 #include "Exports.h"
+#include "FileSizeLimit.h"
 #include "Session.h"
 #include "TestServer.h"
 #include "WorkingFolders.h"
@@ -200,6 +201,7 @@ BENCHMARK(BM_ServerStatistics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerRecordCount)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   DataPath = TEMPLATE_DIR;
   ExportPath = Folder();
   if (!StartServer()) {

@@ -40,6 +40,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Database.h"
+#include "FileSizeLimit.h"
 #include "HttpClient.h"
 #include "RawRestClient.h"
 #include "ScopedTempDir.h"
@@ -367,6 +368,7 @@ void CompareRoundTrips(TestServer& server, RawRestClient& client, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   if (argc == 3 && std::string_view(argv[1]) == "--minimal-server") return MinimalBeastProgram::Serve(argv[2]);
   const int roundTripsOnly = argc == 3 && std::string_view(argv[1]) == "--round-trips" ? std::atoi(argv[2]) : 0;
   if (!std::getenv("REGISTER_SERVER")) setenv("REGISTER_SERVER", REGISTER_SERVER_PATH, 1);

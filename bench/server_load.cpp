@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FileSizeLimit.h"
 #include "RawRestClient.h"
 #include "TestServer.h"
 
@@ -193,6 +194,7 @@ int Argument(int argc, char** argv, const char* name, int fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   const int clients = Argument(argc, argv, "--clients", 100);
   const int requests = Argument(argc, argv, "--requests", 200);
   const int slowClients = Argument(argc, argv, "--slow", 200);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "RestProtocol.h"
 #include "Sessions.h"
 
@@ -51,4 +52,11 @@ BENCHMARK(SignInWhileOneUserHoldsMany)->Arg(1)->Arg(20000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -33,7 +33,8 @@ std::unique_ptr<ResultTable> QueryRows(const std::string& sql) {
 std::string SaveFailureReason(std::error_code error) {
   if (error.category() == SaveProblemCategory()) {
     switch (static_cast<SaveProblem>(error.value())) {
-      case SaveProblem::FileInUse: return "файл занят другой программой, закройте его там и сохраните снова";
+      case SaveProblem::FileInUse:
+      case SaveProblem::FileInUseByExcel: return "файл занят другой программой, закройте его там и сохраните снова";
       case SaveProblem::FileReadOnly: return "файл защищен от записи (только для чтения)";
       case SaveProblem::WorkbookIncomplete: return "книга записалась не полностью";
     }
@@ -61,7 +62,12 @@ std::string SaveFailureReason(std::error_code error) {
 }
 
 std::string SaveFailureMessage(const std::string& path, std::error_code error) {
-  return "Не удалось сохранить файл «" + path + "»: " + SaveFailureReason(error) + ".";
+  std::string message = "Не удалось сохранить файл «" + path + "»: " + SaveFailureReason(error) + ".";
+  // A mark outlives its program when the program crashed; the user, who
+  // knows what is open, is told which file holds the save back.
+  if (const std::string mark = OfficeMarkFor(path, error); !mark.empty())
+    message += " Если файл не открыт ни в одной программе, файл блокировки «" + mark + "» можно удалить.";
+  return message;
 }
 
 std::string SaveExport(Workbook& workbook, const std::string& path) {

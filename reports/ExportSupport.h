@@ -29,7 +29,8 @@ std::unique_ptr<ResultTable> QueryRows(const std::string& sql);
 // Saves the workbook under path and gives the path; throws EExportError
 // when it could not be saved, so that no old file passes for the new one.
 // Its message is one sentence for the user: the path and the reason, in
-// Russian, whatever language the system speaks.
+// Russian, whatever language the system speaks; when an office program's
+// mark kept the file, a second sentence names the mark.
 std::string SaveExport(Workbook& workbook, const std::string& path);
 std::string SaveExportText(Workbook& workbook, const std::string& path);
 std::string SaveFailureMessage(const std::string& path, std::error_code error);

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <filesystem>
 
+#include "OfficeLock.h"
+
 namespace {
 
 constexpr std::string_view kPartMark = ".part";
@@ -18,7 +20,8 @@ class SaveProblemCategoryImpl : public std::error_category {
   const char* name() const noexcept override { return "save"; }
   std::string message(int value) const override {
     switch (static_cast<SaveProblem>(value)) {
-      case SaveProblem::FileInUse: return "the file is open in another program";
+      case SaveProblem::FileInUse: return "the file is open in LibreOffice";
+      case SaveProblem::FileInUseByExcel: return "the file is open in Excel";
       case SaveProblem::FileReadOnly: return "the file is read-only";
       case SaveProblem::WorkbookIncomplete: return "the written file does not read back whole";
     }
@@ -63,6 +66,12 @@ const std::error_category& SaveProblemCategory() {
 
 std::error_code MakeErrorCode(SaveProblem problem) { return {static_cast<int>(problem), SaveProblemCategory()}; }
 
+std::string OfficeMarkFor(const std::string& path, std::error_code refusal) {
+  if (refusal == MakeErrorCode(SaveProblem::FileInUse)) return LibreOfficeLockFor(path);
+  if (refusal == MakeErrorCode(SaveProblem::FileInUseByExcel)) return ExcelOwnerFileFor(path);
+  return "";
+}
+
 std::string TemporaryPathFor(const std::string& path) { return path + std::string(kPartMark) + std::to_string(getpid()); }
 
 std::string TemporaryFolderFor(const std::string& path) { return TemporaryPathFor(path) + std::string(kFolderMark); }
@@ -84,13 +93,21 @@ void RemoveAbandonedTemporaries(const std::string& path) {
   }
 }
 
-std::error_code CheckReplaceable(const std::string& path) {
-  const std::filesystem::path target(path);
-  const std::string name = target.filename().string();
-  const std::filesystem::path folder = target.parent_path();
+// Whether something of the name stands, a link or a folder included.
+bool Stands(const std::string& path) {
   std::error_code ignored;
-  for (const std::string& lock : {".~lock." + name + "#", "~$" + name})
-    if (std::filesystem::exists(folder / lock, ignored)) return MakeErrorCode(SaveProblem::FileInUse);
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+// Why path may not be replaced, or nothing. abandonedLock is set to a lock
+// that LibreOffice of this machine left behind and that goes with the save.
+std::error_code CheckReplaceable(const std::string& path, std::string& abandonedLock) {
+  if (Stands(ExcelOwnerFileFor(path))) return MakeErrorCode(SaveProblem::FileInUseByExcel);
+  const std::string lock = LibreOfficeLockFor(path);
+  if (Stands(lock)) {
+    if (!IsAbandonedLibreOfficeLock(lock)) return MakeErrorCode(SaveProblem::FileInUse);
+    abandonedLock = lock;
+  }
   if (IsReadOnly(path)) return MakeErrorCode(SaveProblem::FileReadOnly);
   return {};
 }
@@ -98,8 +115,15 @@ std::error_code CheckReplaceable(const std::string& path) {
 }  // namespace
 
 bool PrepareReplace(const std::string& path, std::string& error, std::error_code& code) {
-  if (const std::error_code refused = CheckReplaceable(path)) {
+  std::string abandonedLock;
+  std::error_code refused = CheckReplaceable(path, abandonedLock);
+  // Removed before the file is written: a LibreOffice that opens the file
+  // meanwhile makes a lock of its own, which stays.
+  if (!refused && !abandonedLock.empty() && unlink(abandonedLock.c_str()) != 0 && errno != ENOENT)
+    refused = MakeErrorCode(SaveProblem::FileInUse);
+  if (refused) {
     error = "cannot write " + path + ": " + refused.message();
+    if (const std::string mark = OfficeMarkFor(path, refused); !mark.empty()) error += " (" + mark + ")";
     code = refused;
     return false;
   }

@@ -10,6 +10,7 @@
 
 #include "AdminCommands.h"
 #include "DemoSeed.h"
+#include "FileSizeLimit.h"
 #include "Formatting.h"
 #include "Session.h"
 
@@ -56,6 +57,7 @@ void PrintServer() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     PrintUsage(stdout);
     return 0;

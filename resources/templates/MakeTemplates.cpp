@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
+
 namespace {
 
 // Text wraps within its column's width; Mark: a centred Д or Н; Percent: a
@@ -231,6 +233,7 @@ std::vector<Template> Templates() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   if (argc != 2) {
     std::fprintf(stderr, "usage: make-templates FOLDER\n");
     return 2;

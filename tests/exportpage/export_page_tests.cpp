@@ -3,6 +3,7 @@
 // the busy cursor after an error.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDate>
@@ -19,6 +20,7 @@
 #include "ExportPage.h"
 #include "Exports.h"
 #include "Formatting.h"
+#include "LibreOfficeHere.h"
 #include "MainModes.h"
 #include "MainWindowFixture.h"
 #include "PickList.h"
@@ -341,26 +343,53 @@ TEST_F(ExportPageTest, RunExportShowsTheHourglassOnlyWhileTheExportRuns) {
 }
 
 // The earlier file of the day is open in LibreOffice, which marks it beside
-// it: the export says so in an error box and keeps the file; nothing opens.
+// it: the export says so in an error box, names the mark and keeps the file;
+// nothing opens. A mark that this machine's LibreOffice left when it crashed
+// (none runs any more) is removed, and the new file saved and opened.
 TEST_F(ExportPageTest, AFileOpenInAnOfficeProgramIsToldAndKept) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
   CreateWithRecords();
   Click("btnExportExcel");
   ASSERT_EQ(Opened.size(), 1u);
   const std::filesystem::path saved = Opened[0].toStdString();
-  const auto before = std::filesystem::file_size(saved);
-  std::ofstream(saved.parent_path() / (".~lock." + saved.filename().string() + "#")) << "x";
-  Opened.clear();
+  const std::filesystem::path lock = saved.parent_path() / (".~lock." + saved.filename().string() + "#");
   Main->tsExport->cbbExpMonth->setCurrentIndex(0);
+  struct Case {
+    const char* Name;
+    std::string Lock;
+    bool Kept;
+  };
+  for (const Case& c : {Case{"a lock that does not read as one", "x", true},
+                        Case{"a lock this machine's LibreOffice left", LibreOfficeLockText(host), LibreOfficeRunsHere()}}) {
+    SCOPED_TRACE(c.Name);
+    const auto before = std::filesystem::file_size(saved);
+    std::ofstream(lock) << c.Lock;
+    Opened.clear();
+    Boxes.clear();
 
-  Click("btnExportExcel");
+    Click("btnExportExcel");
 
-  EXPECT_TRUE(Opened.empty());
-  ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_TRUE(Boxes[0].Error);
-  EXPECT_EQ(Boxes[0].Text, QStringLiteral("Не удалось сохранить файл «") + QString::fromStdString(saved.string()) +
-                               QStringLiteral("»: файл занят другой программой, закройте его там и сохраните снова."));
-  EXPECT_EQ(std::filesystem::file_size(saved), before) << "March's list stays";
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    if (c.Kept) {
+      EXPECT_TRUE(Opened.empty());
+      ASSERT_EQ(Boxes.size(), 1u);
+      EXPECT_TRUE(Boxes[0].Error);
+      EXPECT_EQ(Boxes[0].Text,
+                QStringLiteral("Не удалось сохранить файл «") + QString::fromStdString(saved.string()) +
+                    QStringLiteral("»: файл занят другой программой, закройте его там и сохраните снова. Если файл "
+                                   "не открыт ни в одной программе, файл блокировки «") +
+                    QString::fromStdString(lock.string()) + QStringLiteral("» можно удалить."));
+      EXPECT_EQ(std::filesystem::file_size(saved), before) << "March's list stays";
+      EXPECT_TRUE(std::filesystem::exists(lock));
+    } else {
+      EXPECT_TRUE(Boxes.empty());
+      ASSERT_EQ(Opened.size(), 1u);
+      EXPECT_EQ(Opened[0].toStdString(), saved.string());
+      EXPECT_NE(std::filesystem::file_size(saved), before) << "January's list replaces March's";
+      EXPECT_FALSE(std::filesystem::exists(lock));
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
 }
 
 // Over-limit records only, in a month without any: no header-only file in

@@ -17,10 +17,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "ExcelModule.h"
 #include "ExportSupport.h"
+#include "FileSizeLimit.h"
+#include "LibreOfficeHere.h"
 #include "ReadBack.h"
 
 #include "ScopedTempDir.h"
@@ -60,6 +63,44 @@ std::string SaveText(Workbook& book, const std::string& path) { return Outcome(b
 std::string Failure(const std::string& path, const std::string& reason) {
   return "Не удалось сохранить файл «" + path + "»: " + reason + ".";
 }
+
+// The refusal of a file that an office program has open, naming its mark.
+std::string InUse(const std::string& path, const std::string& mark) {
+  return Failure(path, "файл занят другой программой, закройте его там и сохраните снова") +
+         " Если файл не открыт ни в одной программе, файл блокировки «" + mark + "» можно удалить.";
+}
+
+// A program running under the given name while the object lives: a copy of
+// sleep, as LibreOffice's process shows under its own.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const fs::path& name) {
+    fs::copy_file("/bin/sleep", name);
+    const std::string path = name.string();
+    Pid_ = fork();
+    if (Pid_ == 0) {
+      execl(path.c_str(), path.c_str(), "600", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Its name shows once exec is done.
+    const std::string comm = "/proc/" + std::to_string(Pid_) + "/comm";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (std::string seen; seen != name.filename().string() && std::chrono::steady_clock::now() < deadline;) {
+      std::ifstream in(comm);
+      std::getline(in, seen);
+      if (seen != name.filename().string()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  ~RunningProgram() {
+    kill(Pid_, SIGKILL);
+    waitpid(Pid_, nullptr, 0);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+ private:
+  pid_t Pid_ = -1;
+};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -140,25 +181,30 @@ TEST(SaveFailureTest, ANearlyFullTemporaryFolderNoLongerCutsTheWorkbook) {
 }
 
 // Under a file-size limit a part used to be cut unseen and the cut workbook
-// replaced the good one.
+// replaced the good one. The programs ignore the signal of the limit as they
+// start, as the child does here: the save then fails with the system's error,
+// told as a full disk, for a workbook and for the upload file alike.
 TEST(SaveFailureTest, AFileSizeLimitFailsTheSaveSaysWhyAndKeepsTheOldFile) {
-  ScopedTempDir dir;
-  const std::string path = (dir.Path() / "book.xlsx").string();
-  auto old = ListOf(10);
-  ASSERT_EQ(SaveWorkbook(*old, path), "saved");
-  const std::string before = ReadFile(path);
-  const ChildResult child = RunInChild([&](int out) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{512 << 10, 512 << 10};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotArrange;
-    auto book = ListOf(3000);
-    Tell(out, SaveWorkbook(*book, path));
-    return 0;
-  });
-  ASSERT_EQ(child.Status, 0);
-  EXPECT_EQ(child.Output, Failure(path, kNoSpace) + "\n");
-  EXPECT_TRUE(ReadFile(path) == before) << "the old file is kept";
-  EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"book.xlsx"}) << "nothing is left beside it";
+  for (const char* name : {"book.xlsx", "upload.csv"}) {
+    ScopedTempDir dir;
+    const std::string path = (dir.Path() / name).string();
+    const auto save = fs::path(name).extension() == ".xlsx" ? SaveWorkbook : SaveText;
+    auto old = ListOf(10);
+    ASSERT_EQ(save(*old, path), "saved");
+    const std::string before = ReadFile(path);
+    const ChildResult child = RunInChild([&](int out) {
+      IgnoreFileSizeSignal();
+      const rlimit limit{512 << 10, 512 << 10};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotArrange;
+      auto book = ListOf(3000);
+      Tell(out, save(*book, path));
+      return 0;
+    });
+    ASSERT_EQ(child.Status, 0) << name;
+    EXPECT_EQ(child.Output, Failure(path, kNoSpace) + "\n") << name;
+    EXPECT_TRUE(ReadFile(path) == before) << name << ": the old file is kept";
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{name}) << name << ": nothing is left beside it";
+  }
 }
 
 // A full export folder: the workbook used to say only that it could not be
@@ -195,22 +241,21 @@ TEST(SaveFailureTest, AFullExportFolderNamesTheMissingSpaceAndKeepsTheOldFiles) 
 // LibreOffice marks an open document with ".~lock.NAME#" beside it, Excel
 // with "~$NAME"; either program writes its copy back later over ours. A
 // read-only file is the user's word that it stays; the administrator, who
-// passes every check of the system, is held to its marks too.
+// passes every check of the system, is held to its marks too. A mark that
+// is kept is named, for the user to delete when it outlived its program.
 TEST(SaveFailureTest, AFileOpenInAnOfficeProgramOrReadOnlyIsKept) {
   struct Case {
     const char* Name;
+    std::function<fs::path(const fs::path& file)> Mark;  // "" for none
     std::function<void(const fs::path& file)> Arrange;
-    const char* Reason;
   };
+  const auto lockOf = [](const fs::path& f) { return f.parent_path() / (".~lock." + f.filename().string() + "#"); };
+  const auto ownerOf = [](const fs::path& f) { return f.parent_path() / ("~$" + f.filename().string()); };
   const std::vector<Case> cases = {
-      {"LibreOffice's lock",
-       [](const fs::path& f) { std::ofstream(f.parent_path() / (".~lock." + f.filename().string() + "#")) << "x"; },
-       "файл занят другой программой, закройте его там и сохраните снова"},
-      {"Excel's owner file",
-       [](const fs::path& f) { std::ofstream(f.parent_path() / ("~$" + f.filename().string())) << "x"; },
-       "файл занят другой программой, закройте его там и сохраните снова"},
-      {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms(0444)); },
-       "файл защищен от записи (только для чтения)"},
+      {"LibreOffice's lock", lockOf, [&](const fs::path& f) { std::ofstream(lockOf(f)) << "x"; }},
+      {"Excel's owner file", ownerOf, [&](const fs::path& f) { std::ofstream(ownerOf(f)) << "x"; }},
+      {"read-only", [](const fs::path&) { return fs::path(); },
+       [](const fs::path& f) { fs::permissions(f, fs::perms(0444)); }},
   };
   auto old = ListOf(3);
   auto book = ListOf(20);
@@ -224,7 +269,11 @@ TEST(SaveFailureTest, AFileOpenInAnOfficeProgramOrReadOnlyIsKept) {
       const std::string before = ReadFile(file);
       c.Arrange(file);
       const auto beforeNames = FolderNames(dir.Path());
-      EXPECT_EQ(save(*book, file.string()), Failure(file.string(), c.Reason)) << c.Name << " " << name;
+      const fs::path mark = c.Mark(file);
+      EXPECT_EQ(save(*book, file.string()),
+                mark.empty() ? Failure(file.string(), "файл защищен от записи (только для чтения)")
+                             : InUse(file.string(), mark.string()))
+          << c.Name << " " << name;
       EXPECT_TRUE(ReadFile(file) == before) << c.Name << " " << name;
       EXPECT_EQ(FolderNames(dir.Path()), beforeNames) << c.Name << " " << name;
       if (std::string(c.Name) == "read-only") {
@@ -240,6 +289,86 @@ TEST(SaveFailureTest, AFileOpenInAnOfficeProgramOrReadOnlyIsKept) {
   fs::permissions(path, fs::perms(0644));
   EXPECT_EQ(SaveWorkbook(*book, path), "saved");
   EXPECT_EQ(ReadBackWithOpenpyxl(path)["sheets"][0]["max_row"], 21);
+}
+
+// LibreOffice's lock is one line: the name the user gave LibreOffice, the
+// system user, the machine, the time and the profile, each field ended by a
+// comma and the last by a semicolon, a backslash before a comma, semicolon or
+// backslash inside a field. One that LibreOffice of this machine left when it
+// crashed, while no LibreOffice runs here any more, used to refuse every save
+// of the name for good: now the file is replaced and the lock removed. A lock
+// of another machine (a shared folder), one while LibreOffice runs here, and
+// one that cannot be read are kept and named.
+TEST(SaveFailureTest, ALockThatThisMachinesLibreOfficeLeftIsClearedAndEveryOtherKept) {
+  char hostName[256] = {};
+  ASSERT_EQ(gethostname(hostName, sizeof hostName - 1), 0);
+  const std::string host = hostName;
+  std::string upperHost = host;
+  for (char& c : upperHost) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto entry = [](const std::string& user, const std::string& machine) {
+    return LibreOfficeLockText(machine, user);
+  };
+  struct Case {
+    std::string Name;
+    std::function<void(const fs::path& lock)> Make;
+    bool LibreOfficeRuns;
+    bool Saved;
+  };
+  const auto text = [](std::string content) {
+    return [content](const fs::path& lock) { std::ofstream(lock, std::ios::binary) << content; };
+  };
+  const std::vector<Case> cases = {
+      {"left here", text(entry("", host)), false, true},
+      {"left here, a user name with escapes", text(entry(R"(Иванов\\\, Иван\;)", host)), false, true},
+      {"left here, the machine's name in capitals", text(entry("", upperHost)), false, true},
+      {"another machine", text(entry("", "other-pc")), false, false},
+      {"another machine of this one's short name", text(entry("", host + ".elsewhere.invalid")), false, false},
+      {"LibreOffice runs here", text(entry("", host)), true, false},
+      {"empty", text(""), false, false},
+      {"garbled", text("x"), false, false},
+      {"four fields", text(",user," + host + ",13.12.2026 11:31;"), false, false},
+      {"six fields", text(",user," + host + ",13.12.2026 11:31,file:///p,x;"), false, false},
+      {"no end", text(",user," + host + ",13.12.2026 11:31,file:///p"), false, false},
+      {"two entries", text(entry("", host) + entry("", host)), false, false},
+      {"a stray backslash", text(R"(\x,user,)" + host + ",13.12.2026 11:31,file:///p;"), false, false},
+      {"a NUL after the name", text(entry("", host + std::string(1, '\0') + "x")), false, false},
+      {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, false, false},
+      {"a link to a lock of this machine",
+       [&](const fs::path& lock) {
+         std::ofstream(lock.string() + ".target") << entry("", host);
+         fs::create_symlink(lock.filename().string() + ".target", lock);
+       },
+       false, false},
+  };
+  // A LibreOffice of this machine's user keeps every lock of this machine.
+  const bool libreOfficeHere = LibreOfficeRunsHere();
+  if (libreOfficeHere) std::printf("A LibreOffice runs here: every lock is kept.\n");
+  auto old = ListOf(3);
+  auto book = ListOf(20);
+  for (const Case& c : cases) {
+    for (const char* name : {"book.xlsx", "upload.csv"}) {
+      SCOPED_TRACE(c.Name + ", " + name);
+      ScopedTempDir dir;
+      const fs::path file = dir.Path() / name;
+      const fs::path lock = dir.Path() / (".~lock." + std::string(name) + "#");
+      const auto save = fs::path(name).extension() == ".xlsx" ? SaveWorkbook : SaveText;
+      ASSERT_EQ(save(*old, file.string()), "saved");
+      const std::string before = ReadFile(file);
+      c.Make(lock);
+      std::optional<RunningProgram> libreOffice;
+      if (c.LibreOfficeRuns) libreOffice.emplace(dir.Path() / "soffice.bin");
+      if (c.Saved && !libreOfficeHere) {
+        EXPECT_EQ(save(*book, file.string()), "saved");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(lock))) << "the lock is removed";
+        EXPECT_FALSE(ReadFile(file) == before) << "the file is replaced";
+      } else {
+        const auto names = FolderNames(dir.Path());
+        EXPECT_EQ(save(*book, file.string()), InUse(file.string(), lock.string()));
+        EXPECT_TRUE(ReadFile(file) == before) << "the file is kept";
+        EXPECT_EQ(FolderNames(dir.Path()), names) << "the lock stays";
+      }
+    }
+  }
 }
 
 // A user other than the administrator: the system's own check of the marks

@@ -19,6 +19,7 @@
 #include "Connection.h"
 #include "DateTime.h"
 #include "Exports.h"
+#include "FileSizeLimit.h"
 #include "Formatting.h"
 #include "InterfaceFactory.h"
 #include "Options.h"
@@ -43,6 +44,7 @@ int32_t FirstDrugOfMonth(int month, int year) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   if (argc != 4) {
     std::fputs("usage: register-exports LOGON PASSWORD OUTPUT_FOLDER\n", stderr);
     return 2;

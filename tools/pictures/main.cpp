@@ -14,6 +14,7 @@
 #include "Animations.h"
 #include "Application.h"
 #include "Connection.h"
+#include "FileSizeLimit.h"
 #include "Fonts.h"
 #include "Formatting.h"
 #include "GrayOut.h"
@@ -65,6 +66,7 @@ void ReturnToList() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   if (argc < 4) {
     std::fprintf(stderr, "usage: register-pictures LOGON PASSWORD OUTPUT_FOLDER [STATE_PREFIX]\n");
     return 2;

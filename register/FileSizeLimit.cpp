@@ -1,0 +1,5 @@
+#include "FileSizeLimit.h"
+
+#include <signal.h>
+
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
