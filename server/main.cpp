@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "FileSizeLimit.h"
 #include "RegisterServer.h"
 
 namespace {
@@ -105,11 +106,9 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
-  // A file-size limit (ulimit -f; systemd's LimitFSIZE, a container's) would
-  // end the server the moment its log of commits, its database or its log
-  // of requests reached it. Ignored, the write fails with EFBIG instead, and
-  // is answered as a full disk is.
-  signal(SIGXFSZ, SIG_IGN);
+  // The log of commits, the database or the log of requests reaching a
+  // file-size limit fails that write, answered as a full disk is.
+  IgnoreFileSizeSignal();
   // Blocks of a mebibyte and more (bodies, answers, long values) come from
   // the system and go back to it when freed. Left to itself the allocator
   // raises that bound to 32 MiB after the first such block is freed, and
