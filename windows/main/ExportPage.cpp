@@ -7,9 +7,9 @@
 
 #include "Application.h"
 #include "Execute.h"
-#include "MessageForm.h"
 #include "ExportLayout.h"
 #include "Exports.h"
+#include "MessageForm.h"
 #include "TExportPage.h"
 #include "TReportPage.h"
 #include "TRzComboBox.h"
