@@ -21,6 +21,8 @@ struct SecondMonth {
 
 // One lookup per drug and organisation: the records of a drug bought several
 // times in the first month all get the same answer, which is asked for once.
+// A lookup without an answer ends the export (EServerQueryError): its empty
+// columns would read as a drug not bought in the second month.
 class SecondMonthLookup {
  public:
   SecondMonthLookup(uint16_t month, uint16_t year) : Month_(month), Year_(year) {}

@@ -23,10 +23,24 @@ Worksheet* OpenTemplateSheet(std::unique_ptr<Workbook>& workbook, const std::str
   return workbook->Sheet(1);
 }
 
+namespace {
+
+// The failure of the client's last request, in one sentence for the user.
+std::string ServerFailureMessage() {
+  if (!RestClient) return "Нет соединения с сервером.";
+  const std::string reason = RestClient->LastErrorMessage();
+  if (RestClient->LastErrorCode() == TSQLHttpClient::NoAnswerStatus)
+    return "Сервер не ответил на запрос выгрузки (" + reason + ").";
+  return "Сервер отказал в запросе выгрузки (код " + std::to_string(RestClient->LastErrorCode()) + ")" +
+         (reason.empty() ? "" : ": " + reason) + ".";
+}
+
+}  // namespace
+
 std::unique_ptr<ResultTable> QueryRows(const std::string& sql) {
-  if (!RestClient) return nullptr;
-  auto table = RestClient->ExecuteList(sql);
-  if (!table || table->RowCount() == 0) return nullptr;
+  auto table = RestClient ? RestClient->ExecuteList(sql) : nullptr;
+  if (!table) throw EServerQueryError(ServerFailureMessage());
+  if (table->RowCount() == 0) return nullptr;
   return table;
 }
 

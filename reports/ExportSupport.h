@@ -23,8 +23,9 @@ std::string DatedExportPath(const std::string& name);
 // Opens the template (its message shown when it cannot be) and gives its
 // first sheet; nullptr when there is none to write into.
 Worksheet* OpenTemplateSheet(std::unique_ptr<Workbook>& workbook, const std::string& templateName);
-// The query through RestClient; nullptr without a client, on any failure,
-// and for a table without rows.
+// The query through RestClient: its table, or nullptr when the table has no
+// rows. No table at all (no client, no answer, a refusal) is no empty
+// period: it throws EServerQueryError.
 std::unique_ptr<ResultTable> QueryRows(const std::string& sql);
 // Saves the workbook under path and gives the path; throws EExportError
 // when it could not be saved, so that no old file passes for the new one.
@@ -37,7 +38,8 @@ std::string SaveFailureMessage(const std::string& path, std::error_code error);
 
 // What every workbook export does: the template's first sheet, the one
 // query, its rows written by write, and the workbook saved under
-// DatedExportPath(outputName). "" without a template or without rows.
+// DatedExportPath(outputName). "" without a template or without rows;
+// EServerQueryError when the server gave no table.
 using RowWriter = std::function<void(const ResultTable& table, Worksheet& sheet)>;
 std::string ExportWorkbook(const std::string& templateName, const std::string& sql, const RowWriter& write,
                            const std::string& outputName);

@@ -32,3 +32,8 @@ add_dependencies(save_failure_tests report-templates)
 add_register_test(export_tool_tests SOURCES reports/export_tool_tests.cpp LIBS export_fixture)
 target_compile_definitions(export_tool_tests PRIVATE REGISTER_EXPORTS="$<TARGET_FILE:register-exports>")
 add_dependencies(export_tool_tests register-exports)
+
+# Exports whose server stops answering, in the library and in register-exports.
+add_register_test(export_server_gone_tests SOURCES reports/export_server_gone_tests.cpp LIBS export_fixture)
+target_compile_definitions(export_server_gone_tests PRIVATE REGISTER_EXPORTS="$<TARGET_FILE:register-exports>")
+add_dependencies(export_server_gone_tests register-exports)

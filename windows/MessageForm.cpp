@@ -17,6 +17,7 @@
 #include "ControlHelpers.h"
 #include "GrayOut.h"
 #include "KeyboardLayout.h"
+#include "Program.h"
 #include "Session.h"
 #include "TPngSpeedButton.h"
 #include "TRzEdit.h"
@@ -476,4 +477,10 @@ void TfrmMessage::CloseWithOk() {
 void TfrmMessage::CloseWithCancel() {
   HideGrayOut();
   done(mrCancel);
+}
+
+void ShowServerNotAnswering() {
+  if (frmMessage)
+    frmMessage->ShowModalForm(msgtError, QStringLiteral("Ошибка!"),
+                              QString::fromStdString(GetServerNotAnsweringText()));
 }

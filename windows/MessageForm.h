@@ -99,3 +99,7 @@ class TfrmMessage : public QDialog {
   TPngSpeedButton* btnDelete;
   QProxyStyle* fPasswordStyle;
 };
+
+// The error every window shows in frmMessage when the server gave it nothing:
+// "Ошибка!" over the text that the server does not answer.
+void ShowServerNotAnswering();

@@ -78,6 +78,7 @@ class ExportPageTest : public MainWindowFixture {
     });
     PreviousShower_ = SetMessageBoxShower([this](const QString& text, bool error) {
       Boxes.push_back({text, error});
+      Said.push_back(text);
       CursorAtBox.push_back(QApplication::overrideCursor() != nullptr);
     });
   }
@@ -101,6 +102,10 @@ class ExportPageTest : public MainWindowFixture {
     AddRecord({"ПАРАЦЕТАМОЛ", false, 10, 11}, 3, 2024);
     AddRecord({"АСПИРИН", false, 10, 11}, 1, 2024);
     CreateMainWindow();
+    AnswerShowings([this](TfrmMessage* form, int) {
+      Said.push_back(Showings.back().Text);
+      PressKey(form, Qt::Key_Escape);
+    });
     DataPath = TEMPLATE_DIR;
     ExportPath = Export.Path().string() + "/";
     ClientControl(8);
@@ -117,6 +122,8 @@ class ExportPageTest : public MainWindowFixture {
   int LaunchCode = ENOENT;
   std::vector<TBox> Boxes;
   std::vector<bool> CursorAtBox;
+  // The texts of the message boxes and of the message window, in the order shown.
+  QStringList Said;
   static constexpr int32_t kMarchDrug = 1001;
 
  private:
@@ -221,6 +228,8 @@ struct TButtonCase {
   const char* DatedName;
 };
 
+void PrintTo(const TButtonCase& c, std::ostream* out) { *out << c.Button; }
+
 class ExportButtonTest : public ExportPageTest, public ::testing::WithParamInterface<TButtonCase> {
  protected:
   // Gets the statistics and report pages ready for their buttons.
@@ -260,7 +269,34 @@ TEST_P(ExportButtonTest, MonthWithoutRecordsSaysNoDataAndOpensNothing) {
   EXPECT_EQ(Boxes[0].Text, QStringLiteral("Данные отсутствуют"));
   EXPECT_FALSE(Boxes[0].Error);
   EXPECT_FALSE(CursorAtBox[0]);
+  EXPECT_TRUE(Showings.empty()) << "the server answered";
   EXPECT_TRUE(std::filesystem::is_empty(Export.Path()));
+}
+
+// The server stops after a first file was written. Each button then says in
+// the message window that the server does not answer, as the list does, and
+// after it, as for every export that saved nothing, "Данные отсутствуют".
+TEST_P(ExportButtonTest, AServerThatStoppedIsToldBeforeNoData) {
+  CreateWithRecords();
+  PrepareOtherPages();
+  Click("btnExportExcel");
+  ASSERT_EQ(Opened.size(), 1u);
+  Opened.clear();
+  Server.Stop();
+
+  Click(GetParam().Button);
+
+  EXPECT_TRUE(Opened.empty());
+  EXPECT_EQ(Said.join(QStringLiteral(" | ")).toStdString(),
+            GetServerNotAnsweringText() + " | " + kNoDataText.toStdString());
+  ASSERT_EQ(Showings.size(), 1u);
+  EXPECT_EQ(Showings[0].Kind, msgtError);
+  EXPECT_EQ(Showings[0].Caption, QStringLiteral("Ошибка!"));
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_FALSE(Boxes[0].Error);
+  EXPECT_FALSE(CursorAtBox[0]);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Export.Path()), {}), 1) << "the first list alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -82,24 +82,27 @@ void Seed(TSQLHttpClient& admin, std::map<std::string, TID>& mos) {
 
 }  // namespace
 
-void ExportFixture::SetUpTestSuite() {
-  Server_ = new TestServer();
+std::unique_ptr<TestServer> ExportFixture::StartSeededServer(TID& firstMO) {
+  auto server = std::make_unique<TestServer>();
   auto model = CreateDataModel();
-  TSQLHttpClient admin(Server_->Host(), Server_->PortText(), *model);
-  ASSERT_TRUE(admin.SetUser(AdminLogonName, AdminPassword)) << Server_->LogText();
+  TSQLHttpClient admin(server->Host(), server->PortText(), *model);
+  EXPECT_TRUE(admin.SetUser(AdminLogonName, AdminPassword)) << server->LogText();
   std::map<std::string, TID> mos;
   Seed(admin, mos);
-  FirstMO_ = mos.at("ГБ №1");
+  firstMO = mos.at("ГБ №1");
   TSQLUser user;
   user.LogonName = "nurse";
   user.DisplayName = "nurse";
   user.SetPasswordPlain("secret");
   user.GroupRights = 3;
-  user.MO = FirstMO_;
+  user.MO = firstMO;
   user.Role = urMO;
   user.DateB = 42000;
-  ASSERT_NE(admin.Add(user), 0) << admin.LastErrorMessage();
+  EXPECT_NE(admin.Add(user), 0) << admin.LastErrorMessage();
+  return server;
 }
+
+void ExportFixture::SetUpTestSuite() { Server_ = StartSeededServer(FirstMO_).release(); }
 
 void ExportFixture::TearDownTestSuite() {
   delete Server_;

@@ -66,6 +66,10 @@ class ExportFixture : public ::testing::Test {
   static void SetUpTestSuite();
   static void TearDownTestSuite();
 
+  // A server of its own with the records above and the user "nurse"
+  // (password "secret") of the first organisation, whose ID goes to firstMO.
+  static std::unique_ptr<TestServer> StartSeededServer(TID& firstMO);
+
  protected:
   void SetUp() override;
   void TearDown() override;

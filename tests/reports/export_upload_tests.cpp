@@ -80,8 +80,9 @@ TEST_F(UploadTest, NoRecordsNoServerOrNoTemplateGiveNoFile) {
   ASSERT_EQ(Messages_.size(), 1u);
   EXPECT_EQ(Messages_[0], "Ошибка при работе с excel файлом, возможно он открыть.\r\n" + DataPath + "Выгрузка.xlsx");
   DataPath = TEMPLATE_DIR;
+  // No server to ask is no month without records.
   RestClient.reset();
-  EXPECT_EQ(ExportUploadCSV(3, 2024, false), "");
+  EXPECT_THROW(ExportUploadCSV(3, 2024, false), EServerQueryError);
   EXPECT_EQ(ExportFileCount(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "Execute.h"
 #include "ExportLayout.h"
 #include "Exports.h"
+#include "MessageForm.h"
 #include "TExportPage.h"
 #include "TReportPage.h"
 #include "TRzComboBox.h"
@@ -53,6 +54,10 @@ void RunExport(const TExportCall& call) {
   try {
     TBusyCursor busy;
     path = call();
+  } catch (const EServerQueryError&) {
+    // Saved nothing like an empty period, but the user must not take the
+    // period for one: the reason comes first, as the list tells it.
+    ShowServerNotAnswering();
   } catch (const std::exception& error) {
     ShowApplicationException(error);
     return;

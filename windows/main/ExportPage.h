@@ -19,9 +19,10 @@ inline const QString kNoDataText = QStringLiteral("Данные отсутств
 
 // Runs the export under the busy cursor, which comes back however the export
 // ends; then opens the saved file with its associated program, or says
-// "Данные отсутствуют". An error of the export or of the opening is shown
-// and goes no further; a file that no program opens is said to be saved,
-// with its path.
+// "Данные отсутствуют", after the message window's error that the server
+// does not answer when the export's query got no answer. An error of the
+// export or of the opening is shown and goes no further; a file that no
+// program opens is said to be saved, with its path.
 void RunExport(const TExportCall& call);
 // What the user reads when the saved file has no program to open it.
 QString SavedButNotOpenedText(const QString& path);

@@ -202,9 +202,8 @@ bool LoadRecordToForm() {
     if (record && RecordIsGone()) {
       if (frmMessage) frmMessage->ShowModalForm(msgtError, QStringLiteral("Внимание"), RecordGoneText());
       ReloadRecordList();
-    } else if (frmMessage) {
-      frmMessage->ShowModalForm(msgtError, QStringLiteral("Ошибка!"),
-                                QString::fromStdString(GetServerNotAnsweringText()));
+    } else {
+      ShowServerNotAnswering();
     }
     return false;
   }

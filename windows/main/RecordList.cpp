@@ -12,7 +12,6 @@
 #include "ListPainting.h"
 #include "MainModes.h"
 #include "MessageForm.h"
-#include "Program.h"
 #include "ResultTable.h"
 #include "Session.h"
 #include "SortOrder.h"
@@ -43,12 +42,6 @@ uint8_t MonthNumber() { return static_cast<uint8_t>(frmMain->tsSetting->cbbCurre
 
 std::string PeriodCondition() { return BuildPeriodCondition(BuildCurrentMOCondition(), YearText(), MonthNumber()); }
 
-void ShowNotAnswering() {
-  if (frmMessage)
-    frmMessage->ShowModalForm(msgtError, QStringLiteral("Ошибка!"),
-                              QString::fromStdString(GetServerNotAnsweringText()));
-}
-
 }  // namespace
 
 bool LoadRecordList() {
@@ -57,7 +50,7 @@ bool LoadRecordList() {
   std::unique_ptr<ResultTable> table = RestClient ? RestClient->ExecuteList(RecordListSQL()) : nullptr;
   // The grid keeps its rows; the user learns why nothing changed.
   if (!table) {
-    ShowNotAnswering();
+    ShowServerNotAnswering();
     return false;
   }
   table->SetFieldType("RekvDate", ColumnType::DateTime, 7);

@@ -6,7 +6,6 @@
 
 #include "KeyFilters.h"
 #include "MessageForm.h"
-#include "Program.h"
 #include "RecordEntry.h"
 #include "ResultTable.h"
 #include "Session.h"
@@ -117,9 +116,7 @@ void ShowSelectionDialog(TRzEdit* box, int kind) {
       break;
   }
   if (!FilterTable(sql, false)) {
-    if (frmMessage)
-      frmMessage->ShowModalForm(msgtError, QStringLiteral("Ошибка!"),
-                                QString::fromStdString(GetServerNotAnsweringText()));
+    ShowServerNotAnswering();
     return;
   }
   t.show();
