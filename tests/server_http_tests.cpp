@@ -1,7 +1,8 @@
 // The server's HTTP layer under hostile callers: ambiguous framing, bodies
 // judged before they are read, slow links, floods of work and of idle
 // connections. The limits are scaled down through the server's unadvertised
-// options so that each case takes a second or two.
+// options so that each case takes a second or two. The memory shares' own
+// promise is checked beside them without a server.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "HttpConnection.h"
 #include "RawRestClient.h"
 #include "TestUsers.h"
 #include "RawSocket.h"
@@ -170,6 +172,60 @@ int FirstReadable(std::vector<std::unique_ptr<RawSocket>>& sockets, int ms) {
   return -1;
 }
 
+// Two holders that each fit alone but not together, as two bodies read on
+// two network threads: the one whose step is refused holds nothing from
+// then on, so the other's next step is not refused for its room.
+TEST(HttpMemoryShares, ARefusedStepGivesBackAllItsHolderHeldAtOnce) {
+  const size_t unbounded = 1u << 30;
+  struct Case {
+    const char* Name;
+    HttpMemoryShares::Limits Limits;
+    std::string Owner;
+  } cases[] = {
+      {"all callers' bodies", {3'000'000, unbounded, unbounded}, "АДМИН"},
+      {"one user's bodies", {unbounded, 3'000'000, unbounded}, "АДМИН"},
+      {"the bodies of callers without a session", {unbounded, unbounded, 3'000'000}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HttpMemoryShares shares;
+    HttpMemoryShares::Claim refused(shares, c.Owner, c.Limits), other(shares, c.Owner, c.Limits);
+    ASSERT_TRUE(refused.Grow(1'000'000));
+    ASSERT_TRUE(other.Grow(1'000'000));
+    EXPECT_FALSE(refused.Grow(1'500'000));
+    EXPECT_EQ(shares.Room(c.Owner, c.Limits), 2'000'000u);
+    EXPECT_TRUE(other.Grow(1'500'000));
+    // A claim refused once starts again from nothing.
+    EXPECT_TRUE(refused.Grow(500'000));
+    EXPECT_FALSE(refused.Settle(1'000'000));
+    EXPECT_EQ(shares.Room(c.Owner, c.Limits), 500'000u);
+  }
+}
+
+// A body refused its next piece drops what it read: the memory the shares
+// count free again is free.
+TEST(HttpMemoryShares, ABodyRefusedItsNextPieceDropsItsText) {
+  const HttpMemoryShares::Limits limits{10'000, 10'000, 10'000};
+  HttpMemoryShares shares;
+  HttpMemoryShares::Claim claim(shares, "", limits);
+  HttpBody::value_type body;
+  body.Grow = [&claim](size_t bytes) { return claim.Grow(bytes); };
+  boost::beast::http::request_header<> head;
+  HttpBody::reader reader(head, body);
+  boost::beast::error_code ec;
+  reader.init(boost::none, ec);
+  ASSERT_FALSE(ec);
+  const std::string piece(3000, 'x'), tooMuch(20'000, 'y');
+  EXPECT_EQ(reader.put(boost::asio::buffer(piece), ec), piece.size());
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(body.Text, piece);
+  EXPECT_EQ(reader.put(boost::asio::buffer(tooMuch), ec), 0u);
+  EXPECT_EQ(ec, boost::beast::http::error::buffer_overflow);
+  EXPECT_TRUE(body.Text.empty());
+  EXPECT_EQ(body.Text.capacity(), std::string().capacity());
+  EXPECT_EQ(shares.Room("", limits), 10'000u);
+}
+
 TEST(HttpBodies, TheMemoryOfBodiesInFlightIsBounded) {
   TestServer server({"--limit-bodies-bytes", "3000000"});
   RawRestClient admin(server.BaseUrl());
@@ -178,8 +234,9 @@ TEST(HttpBodies, TheMemoryOfBodiesInFlightIsBounded) {
   for (int i = 0; i < 4; ++i) rows += (i ? ",\"SIMPLE\",[\"" : "\"SIMPLE\",[\"") + std::string(500'000, 'a') + "\"]";
   const std::string body = "{\"Reason\":[" + rows + "]}";
 
-  // Two such bodies at once do not fit: once both hold most of theirs, one
-  // of them is refused.
+  // Two such bodies at once do not fit: once both hold most of theirs, the
+  // one that asks for more room first (either) is refused and gives its
+  // room back with the refusal, so the other, which fits alone, is read whole.
   std::vector<std::unique_ptr<RawSocket>> bodies;
   for (int i = 0; i < 2; ++i) {
     bodies.push_back(std::make_unique<RawSocket>(server.Port(), 20));
@@ -271,7 +328,8 @@ TEST_F(HttpBodyShares, SlowBodiesAnnouncedLargeRefuseNobody) {
 }
 
 TEST_F(HttpBodyShares, BodiesThatHoldTheirShareRefuseOnlyTheirOwnKind) {
-  // Two bodies of one user that hold 1 MB each pass its share of 1.5 MB: one is refused.
+  // Two bodies of one user that hold 1 MB each pass its share of 1.5 MB:
+  // either may be refused, and only that one.
   auto held = StartBodies(2, Head("POST", Slow->Sign("root/Recs"), 1'000'000), 700'000);
   const int refused = FirstReadable(held, 20000);
   ASSERT_GE(refused, 0) << "both bodies are being read";
