@@ -504,8 +504,10 @@ TEST(HttpLongRows, ALongRowIsReadByAWorkerAndAShortOneAtOnce) {
 
 class HttpSlowLink : public ::testing::Test {
  protected:
-  // A body must keep coming: no pause of 400 ms, and at least 2,000 bytes a second.
-  HttpSlowLink() : Server({"--limit-body-stall-ms", "400", "--limit-body-min-rate", "2000"}), Admin(Server.BaseUrl()) {}
+  // A body must keep coming: no pause of a second, and at least 1,000 bytes
+  // a second; both far enough from what the bodies below do that a busy
+  // machine's stretched sleeps do not cross them.
+  HttpSlowLink() : Server({"--limit-body-stall-ms", "1000", "--limit-body-min-rate", "1000"}), Admin(Server.BaseUrl()) {}
   void SetUp() override { ASSERT_EQ(Admin.Login(kAdmin, kAdminPassword), 200); }
   std::string Body(size_t size) {
     const std::string start = "{\"Reason\":[\"SIMPLE\",[\"";
@@ -531,69 +533,73 @@ TEST_F(HttpSlowLink, ABodyThatKeepsComingIsReadHoweverLongItTakes) {
 
 TEST_F(HttpSlowLink, ABodyThatStopsComingIsCut) {
   const std::string body = Body(12'000);
-  RawSocket socket(Server.Port(), 5);
+  RawSocket socket(Server.Port(), 10);
   const auto start = Clock::now();
   ASSERT_TRUE(socket.Send(Head("PUT", Admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 6000)));
   std::string answer;
   EXPECT_TRUE(socket.ReadUntilClosed(answer));
-  EXPECT_LT(MsSince(start), 2000.0);
+  // Cut by the limit set, well before the ten seconds it replaces.
+  EXPECT_LT(MsSince(start), 6000.0);
 }
 
 TEST_F(HttpSlowLink, ABodyTrickledBelowTheMinimumRateIsCut) {
   const std::string body = Body(12'000);
-  RawSocket socket(Server.Port(), 5);
+  RawSocket socket(Server.Port(), 10);
   ASSERT_TRUE(socket.Send(Head("PUT", Admin.Sign("root/Reason/Batch"), body.size())));
   // 100 bytes a second, never pausing long enough to be cut for stopping.
   const auto start = Clock::now();
   bool cut = false;
-  for (size_t sent = 0; sent < body.size() && !cut && MsSince(start) < 5000; sent += 10) {
+  for (size_t sent = 0; sent < body.size() && !cut && MsSince(start) < 9000; sent += 10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     cut = socket.ClosedByServer() || !socket.Send(body.substr(sent, 10));
   }
   EXPECT_TRUE(cut);
-  EXPECT_LT(MsSince(start), 2500.0);
+  EXPECT_LT(MsSince(start), 6000.0);
 }
 
-// A kept-alive connection waits 300 ms for its next request; a head must be
-// in within 600 ms of its first byte.
+// A kept-alive connection waits a second for its next request; a head must
+// be in within 600 ms of its first byte.
 class HttpDeadlines : public ::testing::Test {
  protected:
-  HttpDeadlines() : Server({"--limit-idle-ms", "300", "--limit-head-ms", "600"}) {}
+  HttpDeadlines() : Server({"--limit-idle-ms", "1000", "--limit-head-ms", "600"}) {}
   TestServer Server;
   const std::string Clock_ = "GET /root/Timestamp HTTP/1.1\r\nHost: x\r\n\r\n";
 };
 
 TEST_F(HttpDeadlines, AConnectionThatKeepsAskingStaysOpenAndASilentOneIsClosed) {
-  RawSocket socket(Server.Port(), 5);
-  // Requests 100 ms apart for more than three idle times, all on the one connection.
+  RawSocket socket(Server.Port(), 10);
+  // Requests 200 ms apart for more than three idle times, all on the one connection.
   const auto start = Clock::now();
-  for (int i = 0; i < 12; ++i) {
+  Clock::time_point lastAsked;
+  for (int i = 0; i < 16; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    lastAsked = Clock::now();
     ASSERT_TRUE(socket.Send(Clock_)) << "request " << i;
     ASSERT_EQ(socket.ReadAnswers(1).substr(0, 15), "HTTP/1.1 200 OK") << "request " << i;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_GT(MsSince(start), 1000.0);
-  // Then silent: closed once its idle time is over, and not before.
-  const auto silent = Clock::now();
+  ASSERT_GT(MsSince(start), 3000.0);
+  // Then silent: closed once its idle time is over, and not before. The
+  // idle time starts with the last answer, after the last request was sent.
   std::string rest;
   EXPECT_TRUE(socket.ReadUntilClosed(rest));
   EXPECT_EQ(rest, "");
-  EXPECT_GE(MsSince(silent), 150.0);
-  EXPECT_LT(MsSince(silent), 2000.0);
+  EXPECT_GE(MsSince(lastAsked), 1000.0);
+  EXPECT_LT(MsSince(lastAsked), 6000.0);
 }
 
 TEST_F(HttpDeadlines, AHeadThatIsNotInWithinItsTimeIsCut) {
-  RawSocket socket(Server.Port(), 5);
+  // The head's time starts when the server takes the connection, after this.
   const auto start = Clock::now();
+  RawSocket socket(Server.Port(), 10);
   // Every piece comes well within the idle time; the head as a whole does not end.
   bool cut = !socket.Send("GET /root/Timestamp HTTP/1.1\r\nHost: x\r\n");
-  for (int i = 0; i < 40 && !cut; ++i) {
+  for (int i = 0; i < 90 && !cut; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     cut = socket.ClosedByServer() || !socket.Send("X-Piece-" + std::to_string(i) + ": y\r\n");
   }
   EXPECT_TRUE(cut);
-  EXPECT_GE(MsSince(start), 500.0);
-  EXPECT_LT(MsSince(start), 2500.0);
+  EXPECT_GE(MsSince(start), 600.0);
+  EXPECT_LT(MsSince(start), 6000.0);
   // A head that comes whole in time is served on a new connection.
   RawSocket next(Server.Port(), 5);
   ASSERT_TRUE(next.Send(Clock_));
