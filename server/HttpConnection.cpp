@@ -105,10 +105,17 @@ size_t HttpMemoryShares::Free(const std::string& owner, size_t held, const Limit
 }
 
 bool HttpMemoryShares::Take(const std::string& owner, size_t bytes, const Limits& limits) {
+  return TakeOrGiveUp(owner, bytes, 0, limits);
+}
+
+bool HttpMemoryShares::TakeOrGiveUp(const std::string& owner, size_t bytes, size_t holding, const Limits& limits) {
   std::lock_guard<std::mutex> lock(Mutex_);
   size_t& held = Owners_[owner];
   if (bytes > Free(owner, held, limits)) {
-    if (held == 0) Owners_.erase(owner);
+    if (held == 0)
+      Owners_.erase(owner);
+    else
+      GiveLocked(owner, holding);
     return false;
   }
   held += bytes;
@@ -119,6 +126,11 @@ bool HttpMemoryShares::Take(const std::string& owner, size_t bytes, const Limits
 void HttpMemoryShares::Give(const std::string& owner, size_t bytes) {
   if (bytes == 0) return;
   std::lock_guard<std::mutex> lock(Mutex_);
+  GiveLocked(owner, bytes);
+}
+
+void HttpMemoryShares::GiveLocked(const std::string& owner, size_t bytes) {
+  if (bytes == 0) return;
   Used_ -= bytes;
   const auto held = Owners_.find(owner);
   if (held != Owners_.end() && (held->second -= bytes) == 0) Owners_.erase(held);
@@ -143,7 +155,10 @@ std::shared_ptr<const void> HttpMemoryShares::Hold(const std::string& owner, siz
 }
 
 bool HttpMemoryShares::Claim::Grow(size_t bytes) {
-  if (!Shares_.Take(Owner_, bytes, Limits_)) return false;
+  if (!Shares_.TakeOrGiveUp(Owner_, bytes, Taken_, Limits_)) {
+    Taken_ = 0;
+    return false;
+  }
   Taken_ += bytes;
   return true;
 }
@@ -346,7 +361,11 @@ void HttpConnection::OnHead(beast::error_code ec, size_t) {
     Dispatch();
     return;
   }
-  BodyOwner_ = Admission_.Anonymous ? std::string() : Admission_.User;
+  if (Service_.Bodies) {
+    const auto& limits = Service_.Limits;
+    BodyMemory_.emplace(*Service_.Bodies, Admission_.Anonymous ? std::string() : Admission_.User,
+                        HttpMemoryShares::Limits{limits.BodiesInFlight, limits.CallerBodies, limits.AnonymousBodies});
+  }
   BodyRefused_ = false;
   // A short body that came whole with its head is in memory already, and
   // goes to its handling at once: no share is asked, so that a caller whose
@@ -410,20 +429,14 @@ void HttpConnection::OnBody(beast::error_code ec, size_t bytes) {
 }
 
 bool HttpConnection::TakeBodyMemory(size_t bytes) {
-  if (!Service_.Bodies) return true;
-  const auto& limits = Service_.Limits;
-  if (!Service_.Bodies->Take(BodyOwner_, bytes, {limits.BodiesInFlight, limits.CallerBodies, limits.AnonymousBodies})) {
-    BodyRefused_ = true;
-    return false;
-  }
-  BodyMemory_ += bytes;
-  return true;
+  if (!BodyMemory_ || BodyMemory_->Grow(bytes)) return true;
+  // The body holds nothing of the shares any more: another body's next
+  // piece, read on another thread before this one is answered, has the room.
+  BodyRefused_ = true;
+  return false;
 }
 
-void HttpConnection::GiveBodyMemory() {
-  if (Service_.Bodies && BodyMemory_) Service_.Bodies->Give(BodyOwner_, BodyMemory_);
-  BodyMemory_ = 0;
-}
+void HttpConnection::GiveBodyMemory() { BodyMemory_.reset(); }
 
 std::string HttpConnection::Method() const { return std::string(Parser_->get().method_string()); }
 std::string HttpConnection::Target() const { return std::string(Parser_->get().target()); }

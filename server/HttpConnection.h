@@ -108,6 +108,14 @@ class HttpConnectionTable {
 // Memory that callers hold in flight (bodies being read, answers waiting
 // for their reader), bounded in all, for each user, and for the callers
 // without a session together, so that no caller's holdings refuse another's.
+//
+// What a holder that grows step by step (a Claim) is promised: a refused
+// step gives back all that holder held, in the same locked step as the
+// refusal. So of holders that each fit alone but not together, the one
+// refused holds nothing from the moment it is refused, and no other is
+// ever refused for its room (as it would be while a refused body waits for
+// its connection to answer); which of them asks first, and so is refused,
+// is not promised.
 class HttpMemoryShares {
  public:
   struct Limits {
@@ -123,8 +131,8 @@ class HttpMemoryShares {
   std::shared_ptr<const void> Hold(const std::string& owner, size_t bytes, const Limits& limits);
   // What owner may still take.
   size_t Room(const std::string& owner, const Limits& limits);
-  // What owner takes step by step (an answer as it is made), all given back
-  // when the claim goes.
+  // What owner takes step by step (a body as it comes, an answer as it is
+  // made), all given back when the claim goes or a step is refused.
   class Claim {
    public:
     Claim(HttpMemoryShares& shares, std::string owner, const Limits& limits)
@@ -132,9 +140,11 @@ class HttpMemoryShares {
     Claim(const Claim&) = delete;
     Claim& operator=(const Claim&) = delete;
     ~Claim() { Shares_.Give(Owner_, Taken_); }
-    // Takes bytes more; false (and nothing taken) when they do not fit.
+    // Takes bytes more; when they do not fit, false, and all the claim
+    // held is given back with the refusal.
     bool Grow(size_t bytes);
-    // Takes or gives back to hold total in all; false when more does not fit.
+    // Takes or gives back to hold total in all; false when more does not
+    // fit, and then the claim holds nothing.
     bool Settle(size_t total);
 
    private:
@@ -145,8 +155,13 @@ class HttpMemoryShares {
   };
 
  private:
+  // Takes bytes for a holder of owner that holds holding already; when they
+  // do not fit, gives holding back instead, under the same lock.
+  bool TakeOrGiveUp(const std::string& owner, size_t bytes, size_t holding, const Limits& limits);
   // What owner, holding held, may take more; under Mutex_.
   size_t Free(const std::string& owner, size_t held, const Limits& limits) const;
+  // Under Mutex_.
+  void GiveLocked(const std::string& owner, size_t bytes);
 
   std::mutex Mutex_;
   size_t Used_ = 0;
@@ -156,7 +171,10 @@ class HttpMemoryShares {
 // A request body read into a string: what it holds is asked of Grow first,
 // in steps as it comes (a body announced large but sent slowly holds only
 // what it holds). A refused step ends the read with
-// http::error::buffer_overflow.
+// http::error::buffer_overflow, and the body gives up its room at once: Grow
+// gives back what it took with the refusal (see HttpMemoryShares), and the
+// text is dropped, so that the memory counted free is free while the
+// connection still answers the refusal.
 struct HttpBody {
   struct value_type {
     std::string Text;
@@ -174,6 +192,8 @@ struct HttpBody {
     size_t put(const Buffers& buffers, boost::beast::error_code& ec) {
       const size_t n = boost::asio::buffer_size(buffers);
       if (!MakeRoom(Body_.Text.size() + n)) {
+        std::string().swap(Body_.Text);
+        Room_ = 0;
         ec = boost::beast::http::error::buffer_overflow;
         return 0;
       }
@@ -293,8 +313,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   // The body's progress in the current stretch of BodyStall.
   Clock::time_point StretchStart_;
   size_t StretchBytes_ = 0;
-  size_t BodyMemory_ = 0;  // taken from the shares
-  std::string BodyOwner_;
+  // What the body takes from the shares; empty when there are none.
+  std::optional<HttpMemoryShares::Claim> BodyMemory_;
   bool BodyRefused_ = false;
   // Guarded by the table's mutex.
   bool Listed_ = false;

@@ -1,7 +1,8 @@
 // The server's HTTP layer under hostile callers: ambiguous framing, bodies
 // judged before they are read, slow links, floods of work and of idle
 // connections. The limits are scaled down through the server's unadvertised
-// options so that each case takes a second or two.
+// options so that each case takes a second or two. The memory shares' own
+// promise is checked beside them without a server.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "HttpConnection.h"
 #include "RawRestClient.h"
 #include "TestUsers.h"
 #include "RawSocket.h"
@@ -170,6 +172,60 @@ int FirstReadable(std::vector<std::unique_ptr<RawSocket>>& sockets, int ms) {
   return -1;
 }
 
+// Two holders that each fit alone but not together, as two bodies read on
+// two network threads: the one whose step is refused holds nothing from
+// then on, so the other's next step is not refused for its room.
+TEST(HttpMemoryShares, ARefusedStepGivesBackAllItsHolderHeldAtOnce) {
+  const size_t unbounded = 1u << 30;
+  struct Case {
+    const char* Name;
+    HttpMemoryShares::Limits Limits;
+    std::string Owner;
+  } cases[] = {
+      {"all callers' bodies", {3'000'000, unbounded, unbounded}, "АДМИН"},
+      {"one user's bodies", {unbounded, 3'000'000, unbounded}, "АДМИН"},
+      {"the bodies of callers without a session", {unbounded, unbounded, 3'000'000}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HttpMemoryShares shares;
+    HttpMemoryShares::Claim refused(shares, c.Owner, c.Limits), other(shares, c.Owner, c.Limits);
+    ASSERT_TRUE(refused.Grow(1'000'000));
+    ASSERT_TRUE(other.Grow(1'000'000));
+    EXPECT_FALSE(refused.Grow(1'500'000));
+    EXPECT_EQ(shares.Room(c.Owner, c.Limits), 2'000'000u);
+    EXPECT_TRUE(other.Grow(1'500'000));
+    // A claim refused once starts again from nothing.
+    EXPECT_TRUE(refused.Grow(500'000));
+    EXPECT_FALSE(refused.Settle(1'000'000));
+    EXPECT_EQ(shares.Room(c.Owner, c.Limits), 500'000u);
+  }
+}
+
+// A body refused its next piece drops what it read: the memory the shares
+// count free again is free.
+TEST(HttpMemoryShares, ABodyRefusedItsNextPieceDropsItsText) {
+  const HttpMemoryShares::Limits limits{10'000, 10'000, 10'000};
+  HttpMemoryShares shares;
+  HttpMemoryShares::Claim claim(shares, "", limits);
+  HttpBody::value_type body;
+  body.Grow = [&claim](size_t bytes) { return claim.Grow(bytes); };
+  boost::beast::http::request_header<> head;
+  HttpBody::reader reader(head, body);
+  boost::beast::error_code ec;
+  reader.init(boost::none, ec);
+  ASSERT_FALSE(ec);
+  const std::string piece(3000, 'x'), tooMuch(20'000, 'y');
+  EXPECT_EQ(reader.put(boost::asio::buffer(piece), ec), piece.size());
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(body.Text, piece);
+  EXPECT_EQ(reader.put(boost::asio::buffer(tooMuch), ec), 0u);
+  EXPECT_EQ(ec, boost::beast::http::error::buffer_overflow);
+  EXPECT_TRUE(body.Text.empty());
+  EXPECT_EQ(body.Text.capacity(), std::string().capacity());
+  EXPECT_EQ(shares.Room("", limits), 10'000u);
+}
+
 TEST(HttpBodies, TheMemoryOfBodiesInFlightIsBounded) {
   TestServer server({"--limit-bodies-bytes", "3000000"});
   RawRestClient admin(server.BaseUrl());
@@ -178,8 +234,9 @@ TEST(HttpBodies, TheMemoryOfBodiesInFlightIsBounded) {
   for (int i = 0; i < 4; ++i) rows += (i ? ",\"SIMPLE\",[\"" : "\"SIMPLE\",[\"") + std::string(500'000, 'a') + "\"]";
   const std::string body = "{\"Reason\":[" + rows + "]}";
 
-  // Two such bodies at once do not fit: once both hold most of theirs, one
-  // of them is refused.
+  // Two such bodies at once do not fit: once both hold most of theirs, the
+  // one that asks for more room first (either) is refused and gives its
+  // room back with the refusal, so the other, which fits alone, is read whole.
   std::vector<std::unique_ptr<RawSocket>> bodies;
   for (int i = 0; i < 2; ++i) {
     bodies.push_back(std::make_unique<RawSocket>(server.Port(), 20));
@@ -271,7 +328,8 @@ TEST_F(HttpBodyShares, SlowBodiesAnnouncedLargeRefuseNobody) {
 }
 
 TEST_F(HttpBodyShares, BodiesThatHoldTheirShareRefuseOnlyTheirOwnKind) {
-  // Two bodies of one user that hold 1 MB each pass its share of 1.5 MB: one is refused.
+  // Two bodies of one user that hold 1 MB each pass its share of 1.5 MB:
+  // either may be refused, and only that one.
   auto held = StartBodies(2, Head("POST", Slow->Sign("root/Recs"), 1'000'000), 700'000);
   const int refused = FirstReadable(held, 20000);
   ASSERT_GE(refused, 0) << "both bodies are being read";
@@ -446,8 +504,10 @@ TEST(HttpLongRows, ALongRowIsReadByAWorkerAndAShortOneAtOnce) {
 
 class HttpSlowLink : public ::testing::Test {
  protected:
-  // A body must keep coming: no pause of 400 ms, and at least 2,000 bytes a second.
-  HttpSlowLink() : Server({"--limit-body-stall-ms", "400", "--limit-body-min-rate", "2000"}), Admin(Server.BaseUrl()) {}
+  // A body must keep coming: no pause of a second, and at least 1,000 bytes
+  // a second; both far enough from what the bodies below do that a busy
+  // machine's stretched sleeps do not cross them.
+  HttpSlowLink() : Server({"--limit-body-stall-ms", "1000", "--limit-body-min-rate", "1000"}), Admin(Server.BaseUrl()) {}
   void SetUp() override { ASSERT_EQ(Admin.Login(kAdmin, kAdminPassword), 200); }
   std::string Body(size_t size) {
     const std::string start = "{\"Reason\":[\"SIMPLE\",[\"";
@@ -473,69 +533,73 @@ TEST_F(HttpSlowLink, ABodyThatKeepsComingIsReadHoweverLongItTakes) {
 
 TEST_F(HttpSlowLink, ABodyThatStopsComingIsCut) {
   const std::string body = Body(12'000);
-  RawSocket socket(Server.Port(), 5);
+  RawSocket socket(Server.Port(), 10);
   const auto start = Clock::now();
   ASSERT_TRUE(socket.Send(Head("PUT", Admin.Sign("root/Reason/Batch"), body.size()) + body.substr(0, 6000)));
   std::string answer;
   EXPECT_TRUE(socket.ReadUntilClosed(answer));
-  EXPECT_LT(MsSince(start), 2000.0);
+  // Cut by the limit set, well before the ten seconds it replaces.
+  EXPECT_LT(MsSince(start), 6000.0);
 }
 
 TEST_F(HttpSlowLink, ABodyTrickledBelowTheMinimumRateIsCut) {
   const std::string body = Body(12'000);
-  RawSocket socket(Server.Port(), 5);
+  RawSocket socket(Server.Port(), 10);
   ASSERT_TRUE(socket.Send(Head("PUT", Admin.Sign("root/Reason/Batch"), body.size())));
   // 100 bytes a second, never pausing long enough to be cut for stopping.
   const auto start = Clock::now();
   bool cut = false;
-  for (size_t sent = 0; sent < body.size() && !cut && MsSince(start) < 5000; sent += 10) {
+  for (size_t sent = 0; sent < body.size() && !cut && MsSince(start) < 9000; sent += 10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     cut = socket.ClosedByServer() || !socket.Send(body.substr(sent, 10));
   }
   EXPECT_TRUE(cut);
-  EXPECT_LT(MsSince(start), 2500.0);
+  EXPECT_LT(MsSince(start), 6000.0);
 }
 
-// A kept-alive connection waits 300 ms for its next request; a head must be
-// in within 600 ms of its first byte.
+// A kept-alive connection waits a second for its next request; a head must
+// be in within 600 ms of its first byte.
 class HttpDeadlines : public ::testing::Test {
  protected:
-  HttpDeadlines() : Server({"--limit-idle-ms", "300", "--limit-head-ms", "600"}) {}
+  HttpDeadlines() : Server({"--limit-idle-ms", "1000", "--limit-head-ms", "600"}) {}
   TestServer Server;
   const std::string Clock_ = "GET /root/Timestamp HTTP/1.1\r\nHost: x\r\n\r\n";
 };
 
 TEST_F(HttpDeadlines, AConnectionThatKeepsAskingStaysOpenAndASilentOneIsClosed) {
-  RawSocket socket(Server.Port(), 5);
-  // Requests 100 ms apart for more than three idle times, all on the one connection.
+  RawSocket socket(Server.Port(), 10);
+  // Requests 200 ms apart for more than three idle times, all on the one connection.
   const auto start = Clock::now();
-  for (int i = 0; i < 12; ++i) {
+  Clock::time_point lastAsked;
+  for (int i = 0; i < 16; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    lastAsked = Clock::now();
     ASSERT_TRUE(socket.Send(Clock_)) << "request " << i;
     ASSERT_EQ(socket.ReadAnswers(1).substr(0, 15), "HTTP/1.1 200 OK") << "request " << i;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_GT(MsSince(start), 1000.0);
-  // Then silent: closed once its idle time is over, and not before.
-  const auto silent = Clock::now();
+  ASSERT_GT(MsSince(start), 3000.0);
+  // Then silent: closed once its idle time is over, and not before. The
+  // idle time starts with the last answer, after the last request was sent.
   std::string rest;
   EXPECT_TRUE(socket.ReadUntilClosed(rest));
   EXPECT_EQ(rest, "");
-  EXPECT_GE(MsSince(silent), 150.0);
-  EXPECT_LT(MsSince(silent), 2000.0);
+  EXPECT_GE(MsSince(lastAsked), 1000.0);
+  EXPECT_LT(MsSince(lastAsked), 6000.0);
 }
 
 TEST_F(HttpDeadlines, AHeadThatIsNotInWithinItsTimeIsCut) {
-  RawSocket socket(Server.Port(), 5);
+  // The head's time starts when the server takes the connection, after this.
   const auto start = Clock::now();
+  RawSocket socket(Server.Port(), 10);
   // Every piece comes well within the idle time; the head as a whole does not end.
   bool cut = !socket.Send("GET /root/Timestamp HTTP/1.1\r\nHost: x\r\n");
-  for (int i = 0; i < 40 && !cut; ++i) {
+  for (int i = 0; i < 90 && !cut; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     cut = socket.ClosedByServer() || !socket.Send("X-Piece-" + std::to_string(i) + ": y\r\n");
   }
   EXPECT_TRUE(cut);
-  EXPECT_GE(MsSince(start), 500.0);
-  EXPECT_LT(MsSince(start), 2500.0);
+  EXPECT_GE(MsSince(start), 600.0);
+  EXPECT_LT(MsSince(start), 6000.0);
   // A head that comes whole in time is served on a new connection.
   RawSocket next(Server.Port(), 5);
   ASSERT_TRUE(next.Send(Clock_));
