@@ -13,6 +13,8 @@
 #include <optional>
 #include <string_view>
 
+#include "Model.h"
+
 namespace {
 
 // Far above what LibreOffice writes (five short fields); a larger file is
@@ -70,15 +72,6 @@ std::optional<std::string> MachineOfLock(std::string_view text) {
   return std::nullopt;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // Whether machine is this machine's name, as LibreOffice writes it: the host
 // name, or, in the versions that looked it up, the full name the resolver
 // gives for a host name without a domain. Names of machines ignore case.
@@ -86,17 +79,17 @@ bool IsThisMachine(const std::string& machine) {
   char own[HOST_NAME_MAX + 1] = {};
   if (gethostname(own, sizeof own - 1) != 0 || own[0] == '\0') return false;
   const std::string_view name = own;
-  if (SameName(machine, name)) return true;
+  if (SameTextAscii(machine, name)) return true;
   // Only a name that begins like ours is looked up: the resolver may wait on
   // the network.
   if (name.find('.') != std::string_view::npos || machine.size() <= name.size() || machine[name.size()] != '.' ||
-      !SameName(std::string_view(machine).substr(0, name.size()), name))
+      !SameTextAscii(std::string_view(machine).substr(0, name.size()), name))
     return false;
   addrinfo hints{};
   hints.ai_flags = AI_CANONNAME;
   addrinfo* found = nullptr;
   if (getaddrinfo(own, nullptr, &hints, &found) != 0) return false;
-  const bool same = found && found->ai_canonname && SameName(machine, found->ai_canonname);
+  const bool same = found && found->ai_canonname && SameTextAscii(machine, found->ai_canonname);
   freeaddrinfo(found);
   return same;
 }
